@@ -1,0 +1,106 @@
+// The word database format: file naming, code values and byte packing.
+//
+// A database is one file per word length n (1 to 40), named "words.n".
+// A file holds the entries of that length in list order, with no header,
+// count, separator or trailer. Each entry is a run of codes:
+//
+//   'a'..'z'  a letter, always lower case (values 0 to 25)
+//   '{'       an apostrophe stands before the next letter   (26)
+//   '|'       the next letter is a capital                  (27)
+//   '}'       a hyphen stands before the next letter        (28)
+//   '~'       a space stands before the next letter         (29)
+//
+// A stored byte is value * 8 + offset. The offset (0 to 7) counts the
+// letters taken over unchanged from the frame (the letters of the previous
+// entry of the same length) before the byte's own code takes effect; an
+// offset may run past the end of an entry and complete it, and whole
+// entries that repeat the frame are covered the same way. Letters occupy
+// 0x00..0xCF, modifiers 0xD0..0xEF; 0xF0..0xFF are never written.
+//
+// Writer (per file, with a frame and a pending count that carries over
+// from entry to entry):
+//   - a modifier before a letter is written with the pending count as its
+//     offset; a modifier after the last letter is not written;
+//   - a letter that differs from the frame at its position, or any letter
+//     once the pending count is 7, is written with the pending count as
+//     its offset and replaces the frame letter; any other letter only adds
+//     one to the pending count;
+//   - writing a byte resets the pending count to 0.
+//   - closing byte: a file whose pending count p is n or more when it is
+//     finished gets one more byte, the frame's first letter with offset
+//     p - n (see closingOffset), so that the entries it covers are read.
+//
+// Reader (cursor from 0, no modifiers collected):
+//   for each byte: cursor += offset; while cursor >= n the current entry
+//   is complete (the frame's n letters with its modifiers) and cursor -= n;
+//   then a modifier is attached at the cursor, or a letter is stored in the
+//   frame at the cursor and the cursor advances. At end of file the current
+//   entry is complete too, unless the file is empty.
+//
+// An entry as text: at each position its modifiers in file order (a capital
+// makes the letter upper case, the others give their character), then the
+// letter.
+#ifndef ZV_FORMAT_H
+#define ZV_FORMAT_H
+
+#include <array>
+#include <cstdio>
+
+namespace zv {
+
+inline constexpr int maxWordLength = 40;  // longest entry, in letters
+inline constexpr int maxOffset = 7;       // largest offset a byte carries
+
+// The longest line the builder codes, before its line end. Each byte of a
+// line yields at most one modifier, so this also bounds the modifiers of
+// one stored entry.
+inline constexpr int maxLineLength = 1022;
+inline constexpr int maxModifiers = maxLineLength;
+
+inline constexpr char firstCode = 'a';
+inline constexpr char apostropheCode = '{';
+inline constexpr char capitalCode = '|';
+inline constexpr char hyphenCode = '}';
+inline constexpr char spaceCode = '~';
+
+constexpr bool isModifierCode(char code) { return code >= apostropheCode; }
+
+constexpr unsigned char packByte(char code, int offset)
+{
+    return static_cast<unsigned char>((code - firstCode) * 8 + offset);
+}
+
+constexpr int byteOffset(unsigned char byte) { return byte & 7; }
+
+// Modifier bytes, and the never-written 0xF0..0xFF that readers treat as
+// modifiers without meaning.
+constexpr bool isModifierByte(unsigned char byte) { return byte >= 0xD0; }
+
+// The code a byte carries: 'a'..'~', or '?' for 0xF0..0xFF.
+constexpr char byteCode(unsigned char byte)
+{
+    return byte < 0xF0 ? static_cast<char>(firstCode + byte / 8) : '?';
+}
+
+// The closing byte's offset for a file finished with pending count p, or -1
+// when it needs none.
+constexpr int closingOffset(int pending, int length)
+{
+    return pending >= length ? pending - length : -1;
+}
+
+inline constexpr char baseName[] = "words";
+
+// "words.n"; the buffer fits any int.
+using FileName = std::array<char, sizeof baseName + 12>;
+
+inline FileName fileName(int length)
+{
+    FileName name{};
+    std::snprintf(name.data(), name.size(), "%s.%d", baseName, length);
+    return name;
+}
+
+}  // namespace zv
+
+#endif

@@ -1,0 +1,78 @@
+// Buffered output on a file descriptor, with every failure reported.
+//
+// The standard streams hide a failed write until a later flush, and a
+// failed flush at close is easy to miss; this stream reports each to its
+// caller. A failed write keeps the buffer consistent: bytes the system took
+// are gone from it, so a later flush never writes a byte twice and the file
+// always holds a prefix of what was put.
+#ifndef ZV_OUTSTREAM_H
+#define ZV_OUTSTREAM_H
+
+#include <array>
+#include <cstddef>
+#include <cstring>
+
+namespace zv {
+
+template <std::size_t Size>
+struct OutStream {
+    int fd = -1;
+    std::size_t used = 0;
+    std::array<unsigned char, Size> buf;
+};
+
+// Writes the whole of data to fd, retrying short writes and interrupts.
+// Returns how many bytes the system took; fewer than n means a failure.
+std::size_t writeAll(int fd, const unsigned char* data, std::size_t n);
+
+template <std::size_t Size>
+bool flush(OutStream<Size>& s)
+{
+    std::size_t done = writeAll(s.fd, s.buf.data(), s.used);
+    if (done == s.used) {
+        s.used = 0;
+        return true;
+    }
+    std::memmove(s.buf.data(), s.buf.data() + done, s.used - done);
+    s.used -= done;
+    return false;
+}
+
+template <std::size_t Size>
+inline bool put(OutStream<Size>& s, unsigned char byte)
+{
+    if (s.used == Size && !flush(s))
+        return false;
+    s.buf[s.used++] = byte;
+    return true;
+}
+
+// Room for n more bytes at s.buf[s.used], flushing first if need be
+// (n is at most Size).
+template <std::size_t Size>
+inline bool reserve(OutStream<Size>& s, std::size_t n)
+{
+    return Size - s.used >= n || flush(s);
+}
+
+// Opens name for writing: created or emptied, or appended to.
+// Returns the descriptor, or -1.
+int openOutput(const char* name, bool append);
+
+// Flushes and closes; false when either fails. The descriptor is closed
+// either way.
+bool closeFd(int fd);
+
+template <std::size_t Size>
+bool close(OutStream<Size>& s)
+{
+    bool ok = flush(s);
+    ok = closeFd(s.fd) && ok;
+    s.fd = -1;
+    s.used = 0;
+    return ok;
+}
+
+}  // namespace zv
+
+#endif

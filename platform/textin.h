@@ -1,0 +1,44 @@
+// Word lists as DOS text streams, read in large blocks.
+//
+// Every carriage return is dropped as the bytes are read, before lines are
+// split and counted, and the first Ctrl-Z ends the input as end of file
+// does. A line is at most maxLineLength characters before its line end;
+// a longer one is reported once and skipped whole, up to its line end. A
+// last line that ends without a line end is a line like any other.
+#ifndef ZV_TEXTIN_H
+#define ZV_TEXTIN_H
+
+#include "format.h"
+
+#include <array>
+#include <cstddef>
+#include <string_view>
+
+namespace zv {
+
+inline constexpr std::size_t textBlockSize = 1 << 16;
+
+struct TextInput {
+    int fd = -1;
+    std::size_t begin = 0;  // unread characters are buf[begin, end)
+    std::size_t end = 0;
+    bool atEnd = false;     // end of file or Ctrl-Z met: no more reads
+    // A block, after the piece of an unfinished line moved to the front.
+    std::array<unsigned char, textBlockSize + maxLineLength + 1> buf;
+};
+
+enum class LineStatus {
+    line,      // a line, without its line end
+    longLine,  // a line that was too long, now skipped
+    end,       // no more lines
+    error,     // the read failed
+};
+
+void openText(TextInput& in, int fd);
+
+// The next line; line stays valid until the next call.
+LineStatus nextLine(TextInput& in, std::string_view& line);
+
+}  // namespace zv
+
+#endif

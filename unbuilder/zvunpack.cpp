@@ -1,0 +1,48 @@
+// zvunpack: prints the entries of one word database file.
+//
+//   zvunpack FILE
+//
+// The word length comes from the number after the last full stop of FILE.
+#include "decoder.h"
+
+#include <cerrno>
+#include <cstdio>
+#include <cstdlib>
+#include <fcntl.h>
+#include <unistd.h>
+
+int main(int argc, char** argv)
+{
+    if (argc != 2) {
+        std::fputs("ZORVIK for DOS database unbuilder v1.01\n"
+                   "Usage: ZVUNPACK <database_file>\n",
+                   stderr);
+        return EXIT_FAILURE;
+    }
+    int fd;
+    do
+        fd = open(argv[1], O_RDONLY | O_CLOEXEC);
+    while (fd < 0 && errno == EINTR);
+    if (fd < 0) {
+        std::fprintf(stderr, "Couldn't open \"%s\" for input\n", argv[1]);
+        return EXIT_FAILURE;
+    }
+    int length = zv::lengthFromName(argv[1]);
+    if (length == 0) {
+        std::fprintf(stderr, "Couldn't decode word length in \"%s\"\n", argv[1]);
+        return EXIT_FAILURE;
+    }
+    static zv::PrintStream out;
+    out.fd = STDOUT_FILENO;
+    switch (zv::decode(fd, length, out)) {
+    case zv::DecodeStatus::ok:
+        return EXIT_SUCCESS;
+    case zv::DecodeStatus::readError:
+        std::fprintf(stderr, "Error reading \"%s\"\n", argv[1]);
+        return EXIT_FAILURE;
+    case zv::DecodeStatus::writeError:
+        break;
+    }
+    std::fputs("Error writing standard output\n", stderr);
+    return EXIT_FAILURE;
+}
