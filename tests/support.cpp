@@ -1,0 +1,203 @@
+// Test support: running the programs, temporary folders, files.
+#include "support.h"
+
+#include <gtest/gtest.h>
+
+#include <csignal>
+#include <cstdio>
+#include <cstdlib>
+#include <fcntl.h>
+#include <fstream>
+#include <sstream>
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+namespace zvtest {
+
+namespace {
+
+std::string program(const char* name, const char* built)
+{
+    if (const char* dir = std::getenv("ZV_BIN_DIR"))
+        return (fs::path(dir) / name).string();
+    return built;
+}
+
+}  // namespace
+
+std::string zvpack() { return program("zvpack", ZVPACK_PATH); }
+std::string zvunpack() { return program("zvunpack", ZVUNPACK_PATH); }
+
+Result run(const std::string& program, const std::vector<std::string>& args,
+           const fs::path& dir, Limits limits, const std::string& stdoutPath)
+{
+    char outName[] = "/tmp/zvtest-out-XXXXXX";
+    char errName[] = "/tmp/zvtest-err-XXXXXX";
+    int outFd = mkstemp(outName);
+    int errFd = mkstemp(errName);
+    if (outFd < 0 || errFd < 0)
+        ADD_FAILURE() << "mkstemp failed";
+    pid_t pid = fork();
+    if (pid == 0) {
+        int in = open("/dev/null", O_RDONLY);
+        dup2(in, 0);
+        if (!stdoutPath.empty()) {
+            int fd = open(stdoutPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0666);
+            if (fd < 0)
+                _exit(126);
+            dup2(fd, 1);
+        } else {
+            dup2(outFd, 1);
+        }
+        dup2(errFd, 2);
+        // Nothing but the standard streams is open in the program.
+        for (int fd = 3; fd < 1024; ++fd)
+            close(fd);
+        if (chdir(dir.c_str()) != 0)
+            _exit(126);
+        if (limits.nofile >= 0) {
+            // A sanitized build's leak check needs descriptors of its own
+            // at exit, which a full table denies it.
+            std::string asan = "detect_leaks=0";
+            if (const char* o = std::getenv("ASAN_OPTIONS"))
+                asan = std::string(o) + ":" + asan;
+            setenv("ASAN_OPTIONS", asan.c_str(), 1);
+            rlimit r{static_cast<rlim_t>(limits.nofile), static_cast<rlim_t>(limits.nofile)};
+            setrlimit(RLIMIT_NOFILE, &r);
+        }
+        if (limits.fsize >= 0) {
+            signal(SIGXFSZ, SIG_IGN);
+            rlimit r{static_cast<rlim_t>(limits.fsize), static_cast<rlim_t>(limits.fsize)};
+            setrlimit(RLIMIT_FSIZE, &r);
+        }
+        std::vector<char*> argv;
+        argv.push_back(const_cast<char*>(program.c_str()));
+        for (const std::string& a : args)
+            argv.push_back(const_cast<char*>(a.c_str()));
+        argv.push_back(nullptr);
+        execv(program.c_str(), argv.data());
+        _exit(127);
+    }
+    int wstatus = 0;
+    waitpid(pid, &wstatus, 0);
+    Result r;
+    r.status = WIFEXITED(wstatus) ? WEXITSTATUS(wstatus) : 128 + WTERMSIG(wstatus);
+    r.out = readFile(outName);
+    r.err = readFile(errName);
+    close(outFd);
+    close(errFd);
+    unlink(outName);
+    unlink(errName);
+    return r;
+}
+
+TempDir::TempDir()
+{
+    char name[] = "/tmp/zvtest-XXXXXX";
+    if (!mkdtemp(name))
+        ADD_FAILURE() << "mkdtemp failed";
+    path_ = name;
+}
+
+TempDir::~TempDir()
+{
+    std::error_code ec;
+    fs::remove_all(path_, ec);
+}
+
+std::string readFile(const fs::path& path)
+{
+    std::ifstream in(path, std::ios::binary);
+    std::ostringstream s;
+    s << in.rdbuf();
+    return s.str();
+}
+
+void writeFile(const fs::path& path, const std::string& bytes)
+{
+    std::ofstream out(path, std::ios::binary | std::ios::trunc);
+    out << bytes;
+}
+
+std::string bytes(std::initializer_list<int> values)
+{
+    std::string s;
+    for (int v : values)
+        s.push_back(static_cast<char>(v));
+    return s;
+}
+
+std::map<int, std::string> databaseFiles(const fs::path& dir)
+{
+    std::map<int, std::string> files;
+    for (int n = 1; n <= 40; ++n) {
+        fs::path p = dir / ("words." + std::to_string(n));
+        if (fs::exists(p))
+            files[n] = readFile(p);
+    }
+    return files;
+}
+
+std::map<int, std::string> packList(const std::string& list, const fs::path& dir, Limits limits)
+{
+    fs::path work = dir / "pack";
+    fs::create_directories(work);
+    writeFile(dir / "list", list);
+    Result r = run(zvpack(), {(dir / "list").string()}, work, limits);
+    EXPECT_EQ(r.status, 0) << r.err;
+    std::istringstream err(r.err);
+    for (std::string line; std::getline(err, line);)
+        EXPECT_EQ(line.rfind("Skipping long entry", 0), 0u) << line;
+    return databaseFiles(work);
+}
+
+int foldEntry(const std::string& line, std::string& text)
+{
+    // Base letters of the accented letters of ISO 8859-1 from 0xC0 on,
+    // and of the three Windows-1252 letters; '.' has none.
+    static const std::string upper = "AAAAAA.CEEEEIIIIDNOOOOO.OUUUUY..";
+    std::string letters, pending;
+    text.clear();
+    int count = 0;
+    for (unsigned char c : line) {
+        char base = 0;
+        if ((c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z'))
+            base = static_cast<char>(c);
+        else if (c == 0x8A)
+            base = 'S';
+        else if (c == 0x9A)
+            base = 's';
+        else if (c == 0x9F || c == 0xFF)
+            base = c == 0x9F ? 'Y' : 'y';
+        else if (c >= 0xC0 && c <= 0xDF && upper[c - 0xC0] != '.')
+            base = upper[c - 0xC0];
+        else if (c >= 0xE0 && c <= 0xFE && upper[c - 0xE0] != '.')
+            base = static_cast<char>(upper[c - 0xE0] + ('a' - 'A'));
+        if (base) {
+            text += pending;
+            pending.clear();
+            text.push_back(base);
+            ++count;
+        } else if (c == ' ' || c == '\'' || c == '-') {
+            pending.push_back(static_cast<char>(c));
+        }
+    }
+    return count;
+}
+
+std::string debianList(const std::string& name)
+{
+    fs::path source = fs::path("/usr/share/dict") / name;
+    if (!fs::exists(source))
+        return "";
+    TempDir tmp;
+    fs::path converted = tmp / "list";
+    std::string command = "iconv -f UTF-8 -t ISO-8859-1 -c '" + source.string() + "' > '" +
+                          converted.string() + "'";
+    if (std::system(command.c_str()) != 0 && !fs::exists(converted))
+        return "";
+    return readFile(converted);
+}
+
+}  // namespace zvtest

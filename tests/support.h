@@ -1,0 +1,73 @@
+// Test support: run the programs the way a user does, in a folder of their
+// own, under real limits, and look at the files and streams they leave.
+#ifndef ZV_TEST_SUPPORT_H
+#define ZV_TEST_SUPPORT_H
+
+#include <filesystem>
+#include <map>
+#include <string>
+#include <vector>
+
+namespace zvtest {
+
+namespace fs = std::filesystem;
+
+// The programs under test: the built ones, or those in $ZV_BIN_DIR.
+std::string zvpack();
+std::string zvunpack();
+
+struct Limits {
+    long nofile = -1;  // RLIMIT_NOFILE, when not -1
+    long fsize = -1;   // RLIMIT_FSIZE, when not -1 (SIGXFSZ is ignored)
+};
+
+struct Result {
+    int status = -1;  // exit status, or 128 + signal
+    std::string out;  // standard output (empty when sent to a file)
+    std::string err;  // the error stream
+};
+
+// Runs program with args in dir, standard input from /dev/null; standard
+// output goes to stdoutPath when it is given.
+Result run(const std::string& program, const std::vector<std::string>& args,
+           const fs::path& dir, Limits limits = {}, const std::string& stdoutPath = "");
+
+// A fresh folder, removed with everything in it at the end of its scope.
+class TempDir {
+public:
+    TempDir();
+    ~TempDir();
+    TempDir(const TempDir&) = delete;
+    TempDir& operator=(const TempDir&) = delete;
+    const fs::path& path() const { return path_; }
+    fs::path operator/(const std::string& name) const { return path_ / name; }
+
+private:
+    fs::path path_;
+};
+
+std::string readFile(const fs::path& path);
+void writeFile(const fs::path& path, const std::string& bytes);
+
+// A string of the given byte values.
+std::string bytes(std::initializer_list<int> values);
+
+// Every words.N in dir, by N.
+std::map<int, std::string> databaseFiles(const fs::path& dir);
+
+// Packs list in a fresh folder of dir's and returns the files it wrote;
+// fails the test when zvpack reports anything but long entries.
+std::map<int, std::string> packList(const std::string& list, const fs::path& dir,
+                                    Limits limits = {});
+
+// An independent statement of what the round trip keeps: accents taken
+// off, other characters dropped, modifiers after the last letter gone.
+// Returns the number of letters, and the entry as it reads back in text.
+int foldEntry(const std::string& line, std::string& text);
+
+// A Debian word list converted to ISO 8859-1, or "" when it is missing.
+std::string debianList(const std::string& name);
+
+}  // namespace zvtest
+
+#endif

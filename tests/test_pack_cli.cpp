@@ -1,0 +1,134 @@
+// zvpack's command line and the lines of a word list, run as a user runs it.
+#include "support.h"
+
+#include <gtest/gtest.h>
+
+using namespace zvtest;
+
+namespace {
+
+const std::string usage =
+    "ZORVIK for DOS database builder v1.01\nUsage: ZVPACK <iso_8859_1_input_file>\n";
+
+TEST(PackArguments, UsageUnlessExactlyOneArgument)
+{
+    TempDir dir;
+    writeFile(dir / "list", "ab\n");
+    for (const std::vector<std::string>& args :
+         {std::vector<std::string>{}, {"list", "list"}, {"--help", "x"}}) {
+        Result r = run(zvpack(), args, dir.path());
+        EXPECT_EQ(r.status, 1);
+        EXPECT_EQ(r.err, usage);
+        EXPECT_EQ(r.out, "");
+    }
+    EXPECT_TRUE(databaseFiles(dir.path()).empty());
+}
+
+TEST(PackArguments, MissingList)
+{
+    TempDir dir;
+    Result r = run(zvpack(), {"no such list"}, dir.path());
+    EXPECT_EQ(r.status, 1);
+    EXPECT_EQ(r.err, "Couldn't open \"no such list\" for input\n");
+    EXPECT_TRUE(databaseFiles(dir.path()).empty());
+}
+
+TEST(PackArguments, FolderAsListIsAReadError)
+{
+    TempDir dir;
+    fs::create_directory(dir / "lists");
+    Result r = run(zvpack(), {"lists"}, dir.path());
+    EXPECT_EQ(r.status, 1);
+    EXPECT_EQ(r.err, "Error reading \"lists\"\n");
+    EXPECT_TRUE(databaseFiles(dir.path()).empty());
+}
+
+// A line of size characters ending in the given number of letters.
+std::string lineOf(int size, int letters)
+{
+    std::string s(static_cast<std::size_t>(size), '.');
+    for (int i = 0; i < letters; ++i)
+        s[static_cast<std::size_t>(size - letters + i)] = static_cast<char>('a' + i % 26);
+    return s;
+}
+
+struct LineCase {
+    const char* name;
+    std::string list;
+    std::string err;           // expected error stream
+    std::map<int, int> sizes;  // expected file sizes, by length
+};
+
+void PrintTo(const LineCase& c, std::ostream* os) { *os << c.name; }
+
+const std::string long41 = lineOf(41, 41);
+
+const LineCase lineCases[] = {
+    {"line_of_1022_is_coded", lineOf(1022, 3) + "\nxy\n", "", {{3, 3}, {2, 2}}},
+    {"line_of_1023_is_skipped_whole", lineOf(1023, 3) + "\nxy\n", "Skipping long entry\n", {{2, 2}}},
+    {"very_long_line_is_reported_once", lineOf(5000, 5) + "\nxy\n", "Skipping long entry\n", {{2, 2}}},
+    {"long_last_line_without_line_end", "xy\n" + lineOf(1023, 3), "Skipping long entry\n", {{2, 2}}},
+    {"last_line_of_1022_without_line_end", "xy\n" + lineOf(1022, 3), "", {{3, 3}, {2, 2}}},
+    {"carriage_returns_do_not_count", [] {
+         std::string s = lineOf(1022, 3);
+         s.insert(10, "\r\r\r");
+         return s + "\r\n";
+     }(), "", {{3, 3}}},
+    {"forty_letters", lineOf(40, 40) + "\n", "", {{40, 40}}},
+    {"forty_one_letters", long41 + "\nxy\n", "Skipping long entry '" + long41 + "'\n", {{2, 2}}},
+    {"long_entry_shown_as_read", "Zo\xeb-" + lineOf(40, 40) + "\n",
+     "Skipping long entry 'Zo\xeb-" + lineOf(40, 40) + "'\n", {}},
+};
+
+class PackLines : public testing::TestWithParam<LineCase> {};
+
+TEST_P(PackLines, MessagesAndFiles)
+{
+    const LineCase& c = GetParam();
+    TempDir dir;
+    writeFile(dir / "list", c.list);
+    Result r = run(zvpack(), {"list"}, dir.path());
+    EXPECT_EQ(r.status, 0);
+    EXPECT_EQ(r.err, c.err);
+    EXPECT_EQ(r.out, "");
+    std::map<int, int> sizes;
+    for (const auto& [n, content] : databaseFiles(dir.path()))
+        sizes[n] = static_cast<int>(content.size());
+    EXPECT_EQ(sizes, c.sizes);
+}
+
+INSTANTIATE_TEST_SUITE_P(Lines, PackLines, testing::ValuesIn(lineCases),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+TEST(PackLines, CrLfAndLfListsGiveTheSameFiles)
+{
+    std::string lf = "Jean-Paul\nO'Neill\ncan't\nab\nab\nab\nNew York\n";
+    std::string crlf;
+    for (char c : lf)
+        crlf += c == '\n' ? std::string("\r\n") : std::string(1, c);
+    TempDir a, b;
+    std::map<int, std::string> fromLf = packList(lf, a.path());
+    EXPECT_FALSE(fromLf.empty());
+    EXPECT_EQ(packList(crlf, b.path()), fromLf);
+}
+
+TEST(PackLines, NothingAfterCtrlZIsRead)
+{
+    TempDir a, b;
+    EXPECT_EQ(packList("ab\ncd\n\x1a" "ef\n" + lineOf(2000, 50) + "\n", a.path()),
+              packList("ab\ncd\n", b.path()));
+}
+
+TEST(PackFiles, ThoseOfOtherLengthsStayAsTheyWere)
+{
+    TempDir dir;
+    writeFile(dir / "list", "abc\n");
+    writeFile(dir / "words.3", "old three");
+    writeFile(dir / "words.4", "old four");
+    Result r = run(zvpack(), {"list"}, dir.path());
+    EXPECT_EQ(r.status, 0);
+    EXPECT_EQ(readFile(dir / "words.3"), bytes({0x00, 0x08, 0x10}));
+    EXPECT_EQ(readFile(dir / "words.4"), "old four");
+}
+
+}  // namespace

@@ -1,0 +1,123 @@
+// zvunpack's command line: the length a name gives, usage, and failures.
+#include "support.h"
+
+#include <gtest/gtest.h>
+
+using namespace zvtest;
+
+namespace {
+
+const std::string usage = "ZORVIK for DOS database unbuilder v1.01\nUsage: ZVUNPACK <database_file>\n";
+
+struct NameCase {
+    const char* path;  // made as a file holding "ab" five times, coded
+    int length;        // 0: the length message
+};
+
+void PrintTo(const NameCase& c, std::ostream* os) { *os << c.path; }
+
+const NameCase nameCases[] = {
+    {"words.5", 5}, {"words.05", 5}, {"words.5x", 5}, {"words. 5", 5}, {"words.+5", 5},
+    {"words.40", 40}, {"words.2", 2}, {"OLD.7/WORDS", 7},
+    {"words", 0}, {"words.0", 0}, {"words.-3", 0}, {"words.x", 0}, {"words.41", 0},
+    {"words.32768", 0}, {"words.65541", 0}, {"words.70000", 0}, {"words.4294967298", 0},
+    {"DATA.DIR/WORDS", 0}, {"../WORDS", 0},
+};
+
+class UnpackName : public testing::TestWithParam<NameCase> {};
+
+TEST_P(UnpackName, LengthComesFromTheNumberAfterTheLastFullStop)
+{
+    const NameCase& c = GetParam();
+    TempDir dir;
+    fs::path work = dir / "work";
+    fs::create_directories(work);
+    fs::path file = work / c.path;
+    fs::create_directories(file.parent_path());
+    // One byte per letter position: the length decides where entries end.
+    writeFile(file, bytes({0x00, 0x08, 0x10, 0x18, 0x20}));
+    Result r = run(zvunpack(), {c.path}, work);
+    if (c.length == 0) {
+        EXPECT_EQ(r.status, 1);
+        EXPECT_EQ(r.err, std::string("Couldn't decode word length in \"") + c.path + "\"\n");
+        EXPECT_EQ(r.out, "");
+        return;
+    }
+    EXPECT_EQ(r.status, 0);
+    EXPECT_EQ(r.err, "");
+    std::string letters = "abcde";
+    std::string frame(static_cast<std::size_t>(c.length), '?'), lines;
+    for (std::size_t i = 0; i < letters.size(); ++i) {
+        std::size_t at = i % frame.size();
+        if (i > 0 && at == 0)
+            lines += frame + "\n";
+        frame[at] = letters[i];
+    }
+    EXPECT_EQ(r.out, lines + frame + "\n");
+}
+
+INSTANTIATE_TEST_SUITE_P(Names, UnpackName, testing::ValuesIn(nameCases));
+
+TEST(UnpackArguments, UsageUnlessExactlyOneArgument)
+{
+    TempDir dir;
+    writeFile(dir / "words.2", bytes({0x00, 0x08}));
+    for (const std::vector<std::string>& args :
+         {std::vector<std::string>{}, {"words.2", "words.2"}, {"--version", "x"}}) {
+        Result r = run(zvunpack(), args, dir.path());
+        EXPECT_EQ(r.status, 1);
+        EXPECT_EQ(r.err, usage);
+        EXPECT_EQ(r.out, "");
+    }
+}
+
+TEST(UnpackArguments, MissingFileGetsTheOpenMessageEvenWithoutALength)
+{
+    TempDir dir;
+    for (const char* name : {"words.5", "words"}) {
+        Result r = run(zvunpack(), {name}, dir.path());
+        EXPECT_EQ(r.status, 1);
+        EXPECT_EQ(r.err, std::string("Couldn't open \"") + name + "\" for input\n");
+    }
+}
+
+TEST(UnpackFaults, FolderAsFileIsAReadError)
+{
+    TempDir dir;
+    fs::create_directory(dir / "words.5");
+    Result r = run(zvunpack(), {"words.5"}, dir.path());
+    EXPECT_EQ(r.status, 1);
+    EXPECT_EQ(r.err, "Error reading \"words.5\"\n");
+    EXPECT_EQ(r.out, "");
+}
+
+struct FullCase {
+    const char* name;
+    std::size_t entries;
+};
+
+void PrintTo(const FullCase& c, std::ostream* os) { *os << c.name; }
+
+// Many entries fill the print buffer; few show the failure only when the
+// output is flushed at the end.
+const FullCase fullCases[] = {{"many_entries", 100000}, {"few_entries", 3}};
+
+class UnpackFull : public testing::TestWithParam<FullCase> {};
+
+TEST_P(UnpackFull, FullStandardOutputIsReported)
+{
+    TempDir dir;
+    std::string list;
+    for (std::size_t i = 0; i < GetParam().entries; ++i)
+        list += "ab" + std::string(1, static_cast<char>('a' + i % 26)) + "\n";
+    std::map<int, std::string> files = packList(list, dir.path());
+    writeFile(dir / "words.3", files[3]);
+    Result r = run(zvunpack(), {"words.3"}, dir.path(), {}, "/dev/full");
+    EXPECT_EQ(r.status, 1);
+    EXPECT_EQ(r.err, "Error writing standard output\n");
+}
+
+INSTANTIATE_TEST_SUITE_P(Faults, UnpackFull, testing::ValuesIn(fullCases),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+}  // namespace
