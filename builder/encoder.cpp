@@ -1,0 +1,218 @@
+// The builder's entry encoder: folds an entry to codes and writes it
+// against the frame of its length.
+#include "encoder.h"
+
+#include "fold.h"
+#include "format.h"
+#include "lengthstate.h"
+#include "textin.h"
+
+#include <array>
+#include <bit>
+#include <cstdint>
+#include <cstdio>
+#include <cstring>
+
+namespace zv {
+
+namespace {
+
+// What one input byte becomes: 0 (dropped), a modifier code, a letter
+// code, or a letter code with capitalFlag for a capital, which is written
+// as the capital modifier followed by the letter.
+constexpr unsigned char capitalFlag = 0x80;
+
+constexpr std::array<unsigned char, 256> transliteration = [] {
+    std::array<unsigned char, 256> t{};
+    for (int c = 0; c < 256; ++c) {
+        auto b = static_cast<unsigned char>(c);
+        if (c == ' ')
+            t[c] = spaceCode;
+        else if (c == '\'')
+            t[c] = apostropheCode;
+        else if (c == '-')
+            t[c] = hyphenCode;
+        else if (isUpper(b))
+            t[c] = asLowerAscii(b) | capitalFlag;
+        else if (isLower(b))
+            t[c] = asLowerAscii(b);
+    }
+    return t;
+}();
+
+// The most bytes one entry can write: two codes for each input byte.
+constexpr std::size_t maxEntryBytes = 2 * maxLineLength;
+
+// The frame's places rounded up to whole 8-byte words.
+constexpr std::size_t wholeFrame = (maxWordLength + 7) / 8 * 8;
+
+// An entry folded to codes: its letters, and its modifiers with the
+// position of the letter each stands before.
+struct Folded {
+    int wordlength = 0;
+    int modifiers = 0;
+    // Room past the last letter for whole 8-byte loads (differingLetters).
+    std::array<unsigned char, maxLineLength + 8> letters;
+    std::array<char, maxLineLength> modifierCodes;
+    std::array<unsigned short, maxLineLength> modifierPositions;
+};
+
+void fold(std::string_view entry, Folded& f)
+{
+    // The frame is compared and copied a whole word at a time: the places
+    // past the last letter hold no letter.
+    std::memset(f.letters.data(), 0, wholeFrame);
+    int n = 0, m = 0;
+    for (char ch : entry) {
+        unsigned char t = transliteration[static_cast<unsigned char>(ch)];
+        if (static_cast<unsigned char>(t - firstCode) < 26) {  // the common case
+            f.letters[n++] = t;
+            continue;
+        }
+        if (t == 0)
+            continue;
+        if (t & capitalFlag) {
+            f.modifierCodes[m] = capitalCode;
+            f.modifierPositions[m++] = static_cast<unsigned short>(n);
+            f.letters[n++] = t & ~capitalFlag;
+        } else {
+            f.modifierCodes[m] = static_cast<char>(t);
+            f.modifierPositions[m++] = static_cast<unsigned short>(n);
+        }
+    }
+    f.wordlength = n;
+    f.modifiers = m;
+}
+
+// Bit i set where letter i differs from the frame, for the n letters.
+std::uint64_t differingLetters(const unsigned char* frame, const unsigned char* letters, int n)
+{
+    std::uint64_t mask = 0;
+    if constexpr (std::endian::native == std::endian::little) {
+        // Eight letters at a time: a byte of x is nonzero where they
+        // differ; its top bit is then gathered into bit i of the mask.
+        constexpr std::uint64_t low7 = 0x7F7F7F7F7F7F7F7F;
+        for (int i = 0; i < n; i += 8) {
+            std::uint64_t a, b;
+            std::memcpy(&a, frame + i, 8);
+            std::memcpy(&b, letters + i, 8);
+            std::uint64_t x = a ^ b;
+            std::uint64_t high = (((x & low7) + low7) | x) & ~low7;
+            mask |= ((high >> 7) * 0x0102040810204080 >> 56) << i;
+        }
+    } else {
+        for (int i = 0; i < n; ++i)
+            mask |= std::uint64_t{frame[i] != letters[i]} << i;
+    }
+    return mask & ((std::uint64_t{1} << n) - 1);
+}
+
+// Writes an entry against the frame of its length. A letter that repeats
+// the frame is passed over and counted; the count rides on the next byte
+// written, and when it reaches 7 the next repeated letter is written
+// anyway (with offset 7) to keep it within three bits.
+class Writer {
+public:
+    Writer(EncodeState* esp, unsigned char* out) : esp_(esp), o_(out), pending_(esp->offset) {}
+
+    // Passes over the letters from the first not yet accounted for up to
+    // pos, all of them repeats of the frame.
+    void passTo(int pos)
+    {
+        int total = pending_ + (pos - cur_);
+        for (; total > maxOffset; total -= maxOffset + 1)
+            put(static_cast<char>(esp_->frame[pos - (total - maxOffset)]), maxOffset);
+        pending_ = total;
+        cur_ = pos;
+    }
+    void letter(int pos, unsigned char code)
+    {
+        passTo(pos);
+        put(static_cast<char>(code), pending_);
+        pending_ = 0;
+        cur_ = pos + 1;
+    }
+    void modifier(int pos, char code)
+    {
+        passTo(pos);
+        put(code, pending_);
+        pending_ = 0;
+    }
+    unsigned char* finish(int wordlength)
+    {
+        passTo(wordlength);
+        esp_->offset = pending_;
+        return o_;
+    }
+
+private:
+    void put(char code, int offset) { *o_++ = packByte(code, offset); }
+
+    EncodeState* esp_;
+    unsigned char* o_;
+    int pending_;
+    int cur_ = 0;  // the first letter not yet accounted for
+};
+
+}  // namespace
+
+void encode(std::string_view entry)
+{
+    Folded f;
+    fold(entry, f);
+    int n = f.wordlength;
+    if (n > maxWordLength) {
+        std::fputs("Skipping long entry '", stderr);
+        std::fwrite(entry.data(), 1, entry.size(), stderr);
+        std::fputs("'\n", stderr);
+        return;
+    }
+    if (n == 0)
+        return;
+
+    EncodeState* esp = encache(n);
+    DatabaseStream& out = *esp->fp;
+    if (!reserve(out, maxEntryBytes))
+        writeFailed();
+    std::uint64_t differ = differingLetters(esp->frame.data(), f.letters.data(), n);
+    std::memcpy(esp->frame.data(), f.letters.data(), wholeFrame);
+
+    // The letters that differ and the modifiers, in the order of the
+    // entry; a modifier stands before the letter at its position, and one
+    // after the last letter is not written.
+    Writer w(esp, out.buf.data() + out.used);
+    for (int mi = 0; mi < f.modifiers && f.modifierPositions[mi] < n; ++mi) {
+        int pos = f.modifierPositions[mi];
+        for (; differ && std::countr_zero(differ) < pos; differ &= differ - 1)
+            w.letter(std::countr_zero(differ), f.letters[std::countr_zero(differ)]);
+        w.modifier(pos, f.modifierCodes[mi]);
+    }
+    for (; differ; differ &= differ - 1)
+        w.letter(std::countr_zero(differ), f.letters[std::countr_zero(differ)]);
+    out.used = static_cast<std::size_t>(w.finish(n) - out.buf.data());
+}
+
+namespace {
+TextInput in;
+}  // namespace
+
+void pack(int fd, const char* name)
+{
+    openText(in, fd);
+    openall();
+    std::string_view line;
+    for (;;) {
+        LineStatus status = nextLine(in, line);
+        if (status == LineStatus::line)
+            encode(line);
+        else if (status == LineStatus::longLine)
+            std::fputs("Skipping long entry\n", stderr);
+        else if (status == LineStatus::error)
+            fail("Error reading \"%s\"\n", name);
+        else
+            break;
+    }
+    closeall();
+}
+
+}  // namespace zv

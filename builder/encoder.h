@@ -1,0 +1,21 @@
+// The builder's entry encoder and the loop over a word list.
+#ifndef ZV_ENCODER_H
+#define ZV_ENCODER_H
+
+#include <string_view>
+
+namespace zv {
+
+// Codes one entry (a line without its line end) and writes it to the file
+// of its length; reports it instead when it has more than 40 letters.
+// An entry without letters writes nothing.
+void encode(std::string_view entry);
+
+// Packs the word list open on fd into the current folder, reporting over-
+// long lines and entries; name is the list's name for messages. Returns
+// normally only when the whole list is written and every file closed.
+void pack(int fd, const char* name);
+
+}  // namespace zv
+
+#endif

@@ -1,0 +1,96 @@
+// The builder's per-length states and the cache of open database files.
+//
+// One state per word length keeps that length's frame and pending count
+// for the whole run and, while its file is open, its stream. Open files
+// stand in a ring ordered by use; when the system refuses an open, the
+// least recently used file is closed and the open is tried again. A
+// length's file is created (or emptied) the first time it is opened in a
+// run and appended to every later time, so a file closed to make room
+// continues exactly where it stopped.
+#ifndef ZV_LENGTHSTATE_H
+#define ZV_LENGTHSTATE_H
+
+#include "format.h"
+#include "outstream.h"
+
+#include <array>
+
+namespace zv {
+
+inline constexpr std::size_t databaseBufferSize = 1 << 15;
+using DatabaseStream = OutStream<databaseBufferSize>;
+
+struct EncodeState {
+    EncodeState* next;    // towards less recent use; null out of the ring
+    EncodeState* prev;    // towards more recent use; null out of the ring
+    DatabaseStream* fp;   // null while the file is closed
+    bool created;         // opened once this run: later opens append
+    // 0: no letter yet. Places past the length are never read; there is
+    // room for the encoder's whole-word compares and copies.
+    std::array<unsigned char, (maxWordLength + 7) / 8 * 8> frame;
+    int offset;           // the pending count, 0 to 7
+};
+
+extern std::array<EncodeState, maxWordLength> encodeStateCache;
+extern EncodeState* encodeStateCacheHead;
+
+// Resets every state and empties the ring; once, before the first entry.
+void openall();
+
+// Takes s out of the ring, and puts it in at the head.
+inline void unlink(EncodeState* s)
+{
+    s->prev->next = s->next;
+    s->next->prev = s->prev;
+}
+
+inline void insertAtHead(EncodeState* s)
+{
+    if (!encodeStateCacheHead) {
+        s->next = s->prev = s;
+    } else {
+        s->next = encodeStateCacheHead;
+        s->prev = encodeStateCacheHead->prev;
+        s->prev->next = s;
+        s->next->prev = s;
+    }
+    encodeStateCacheHead = s;
+}
+
+// Opens the file of s, a state out of the ring, closing the least recently
+// used files while the system refuses, and puts s at the head.
+EncodeState* openState(EncodeState* s, int len);
+
+// The state for len (1 to 40), its file open and at the head of the ring.
+// Ends the run when the file cannot be opened even with no other open.
+inline EncodeState* encache(int len)
+{
+    EncodeState* s = &encodeStateCache[len - 1];
+    if (!s->fp)
+        return openState(s, len);
+    if (s != encodeStateCacheHead) {
+        unlink(s);
+        insertAtHead(s);
+    }
+    return s;
+}
+
+[[noreturn]] void writeFailed();
+
+// Writes one byte: code 'a'..'~' with offset 0 to 7.
+inline void output(DatabaseStream* fp, char code, int offset)
+{
+    if (!put(*fp, packByte(code, offset)))
+        writeFailed();
+}
+
+// Writes the closing bytes and closes every file; after the last entry.
+void closeall();
+
+// Ends the run with status 1 after message: the bytes handed to output so
+// far are written out first, as far as the system takes them.
+[[noreturn]] void fail(const char* message, const char* name = nullptr);
+
+}  // namespace zv
+
+#endif

@@ -1,0 +1,32 @@
+// zvpack: builds the word database from a word list in ISO 8859-1.
+//
+//   zvpack LIST
+//
+// Writes words.1 to words.40 into the current folder, one file per number
+// of letters, for the lengths that occur in the list.
+#include "encoder.h"
+
+#include <cerrno>
+#include <cstdio>
+#include <cstdlib>
+#include <fcntl.h>
+
+int main(int argc, char** argv)
+{
+    if (argc != 2) {
+        std::fputs("ZORVIK for DOS database builder v1.01\n"
+                   "Usage: ZVPACK <iso_8859_1_input_file>\n",
+                   stderr);
+        return EXIT_FAILURE;
+    }
+    int fd;
+    do
+        fd = open(argv[1], O_RDONLY | O_CLOEXEC);
+    while (fd < 0 && errno == EINTR);
+    if (fd < 0) {
+        std::fprintf(stderr, "Couldn't open \"%s\" for input\n", argv[1]);
+        return EXIT_FAILURE;
+    }
+    zv::pack(fd, argv[1]);
+    return EXIT_SUCCESS;
+}
