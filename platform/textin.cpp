@@ -77,7 +77,7 @@ void openText(TextInput& in, int fd)
     in.atEnd = false;
 }
 
-LineStatus nextLine(TextInput& in, std::string_view& line)
+LineStatus nextLineSlow(TextInput& in, std::string_view& line)
 {
     constexpr std::size_t window = maxLineLength + 1;  // a line and its end
     for (;;) {

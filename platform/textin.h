@@ -12,6 +12,7 @@
 
 #include <array>
 #include <cstddef>
+#include <cstring>
 #include <string_view>
 
 namespace zv {
@@ -36,8 +37,25 @@ enum class LineStatus {
 
 void openText(TextInput& in, int fd);
 
+// The next line, where it takes more than a search of the characters at
+// hand: a read, a long line, or the end.
+LineStatus nextLineSlow(TextInput& in, std::string_view& line);
+
 // The next line; line stays valid until the next call.
-LineStatus nextLine(TextInput& in, std::string_view& line);
+inline LineStatus nextLine(TextInput& in, std::string_view& line)
+{
+    constexpr std::size_t window = maxLineLength + 1;  // a line and its end
+    const unsigned char* p = in.buf.data() + in.begin;
+    if (in.end - in.begin >= window) {
+        if (const void* nl = std::memchr(p, '\n', window)) {
+            std::size_t n = static_cast<std::size_t>(static_cast<const unsigned char*>(nl) - p);
+            line = std::string_view(reinterpret_cast<const char*>(p), n);
+            in.begin += n + 1;
+            return LineStatus::line;
+        }
+    }
+    return nextLineSlow(in, line);
+}
 
 }  // namespace zv
 
