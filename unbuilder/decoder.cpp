@@ -25,12 +25,13 @@ constexpr std::array<char, 256> character = [] {
 // A frame position no byte has filled prints as this.
 constexpr char unfilled = '?';
 
+// The entry being read: the frame's letters, and the modifiers collected
+// for it in file order, each with the letter position it stands before.
+// Modifiers beyond the most the builder writes in one entry only come from
+// a crafted file; they are dropped.
 struct Entry {
-    std::array<char, maxWordLength + 1> frame;
-    int cursor = 0;
+    std::array<char, maxWordLength> frame;
     int modifiers = 0;
-    // Modifiers beyond the most the builder writes in one entry only come
-    // from a crafted file; they are dropped.
     std::array<unsigned char, maxModifiers> modifierCodes;
     std::array<unsigned char, maxModifiers> modifierOffsets;
 };
@@ -39,11 +40,17 @@ struct Entry {
 // modifier, and the line end.
 constexpr std::size_t maxPrinted = maxWordLength + maxModifiers + 1;
 
-bool output(PrintStream& out, int fn, const Entry& e)
+// Prints the entry of fn letters at p, which has room for maxPrinted
+// characters; returns the end of what it printed.
+unsigned char* output(unsigned char* p, int fn, const Entry& e)
 {
-    if (!reserve(out, maxPrinted))
-        return false;
-    unsigned char* p = out.buf.data() + out.used;
+    if (e.modifiers == 0) {
+        // Most entries: the frame as it stands. The copy is of the whole
+        // frame; the line end then cuts it.
+        std::memcpy(p, e.frame.data(), maxWordLength);
+        p[fn] = '\n';
+        return p + fn + 1;
+    }
     int mi = 0;
     for (int fi = 0; fi < fn; ++fi) {
         char letter = e.frame[fi];
@@ -62,8 +69,7 @@ bool output(PrintStream& out, int fn, const Entry& e)
         *p++ = static_cast<unsigned char>(letter);
     }
     *p++ = '\n';
-    out.used = static_cast<std::size_t>(p - out.buf.data());
-    return true;
+    return p;
 }
 
 }  // namespace
@@ -72,13 +78,18 @@ DecodeStatus decode(int fd, int length, PrintStream& out)
 {
     Entry e;
     e.frame.fill(unfilled);
+    int cursor = 0;
     std::array<unsigned char, 1 << 16> block;
     bool any = false;
+    unsigned char* const base = out.buf.data();
+    unsigned char* const limit = base + out.buf.size() - maxPrinted;
+    unsigned char* p = base + out.used;
     for (;;) {
         ssize_t k = ::read(fd, block.data(), block.size());
         if (k < 0 && errno == EINTR)
             continue;
         if (k < 0) {
+            out.used = static_cast<std::size_t>(p - base);
             flush(out);
             return DecodeStatus::readError;
         }
@@ -87,27 +98,36 @@ DecodeStatus decode(int fd, int length, PrintStream& out)
         any = true;
         for (ssize_t i = 0; i < k; ++i) {
             unsigned char c = block[i];
-            e.cursor += byteOffset(c);
-            while (e.cursor >= length) {
-                if (!output(out, length, e))
-                    return DecodeStatus::writeError;
-                e.cursor -= length;
+            cursor += byteOffset(c);
+            while (cursor >= length) {
+                if (p > limit) {
+                    out.used = static_cast<std::size_t>(p - base);
+                    if (!flush(out))
+                        return DecodeStatus::writeError;
+                    p = base + out.used;
+                }
+                p = output(p, length, e);
+                cursor -= length;
                 e.modifiers = 0;
             }
             if (isModifierByte(c)) {
                 if (e.modifiers < maxModifiers) {
                     e.modifierCodes[e.modifiers] = c;
-                    e.modifierOffsets[e.modifiers] = static_cast<unsigned char>(e.cursor);
+                    e.modifierOffsets[e.modifiers] = static_cast<unsigned char>(cursor);
                     ++e.modifiers;
                 }
             } else {
-                e.frame[e.cursor++] = character[c];
+                e.frame[cursor++] = byteCode(c);
             }
         }
     }
+    out.used = static_cast<std::size_t>(p - base);
     // End of file completes the last entry; an empty file holds none.
-    if (any && !output(out, length, e))
-        return DecodeStatus::writeError;
+    if (any) {
+        if (!reserve(out, maxPrinted))
+            return DecodeStatus::writeError;
+        out.used = static_cast<std::size_t>(output(base + out.used, length, e) - base);
+    }
     return flush(out) ? DecodeStatus::ok : DecodeStatus::writeError;
 }
 
