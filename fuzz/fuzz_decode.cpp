@@ -1,0 +1,51 @@
+// Fuzz target: zvunpack's decoder on arbitrary bytes, read as a database
+// file of every word length from 1 to 40. It must not crash or touch
+// memory outside its buffers, must print only printable ASCII and line
+// ends, and must print exactly the entries the reading rule gives, with
+// '?' where no byte has filled a frame position.
+#include "decoder.h"
+#include "memfile.h"
+#include "reference.h"
+
+#include <cstddef>
+#include <cstdint>
+#include <string_view>
+
+namespace {
+
+int input = -1;   // the database file
+int printed = -1; // what decode prints
+zv::PrintStream out;
+
+}  // namespace
+
+extern "C" int LLVMFuzzerInitialize(int*, char***)
+{
+    input = zvfuzz::memFile("words.n");
+    printed = zvfuzz::memFile("stdout");
+    return 0;
+}
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
+{
+    std::string_view file(reinterpret_cast<const char*>(data), size);
+    zvfuzz::setContents(input, file);
+    for (int n = 1; n <= zvref::longestEntry; ++n) {
+        if (lseek(input, 0, SEEK_SET) != 0)
+            zvfuzz::die("lseek");
+        zvfuzz::setContents(printed, "");
+        out.fd = printed;
+        out.used = 0;
+        if (zv::decode(input, n, out) != zv::DecodeStatus::ok)
+            zvfuzz::die("decode failed on a readable file");
+        std::string text = zvfuzz::contents(printed);
+        for (char c : text)
+            if (c != '\n' && (c < 0x20 || c > 0x7E))
+                zvfuzz::die("decode printed a character that is not text");
+        if (text != zvref::readEntries(file, n)) {
+            std::fprintf(stderr, "length %d: decode printed other entries than the reading rule\n", n);
+            std::abort();
+        }
+    }
+    return 0;
+}

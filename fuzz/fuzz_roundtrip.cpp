@@ -1,0 +1,100 @@
+// Fuzz target: arbitrary bytes as a word list, packed by zvpack's own
+// code into a folder and every file decoded by zvunpack's: each length
+// reads back as the list folded, in list order; the lengths that do not
+// occur have no file; the error stream carries exactly the messages for
+// over-long lines and entries.
+#include "decoder.h"
+#include "encoder.h"
+#include "format.h"
+#include "memfile.h"
+#include "reference.h"
+
+#include <cerrno>
+#include <cstddef>
+#include <cstdint>
+#include <fcntl.h>
+#include <sanitizer/common_interface_defs.h>
+#include <string_view>
+#include <unistd.h>
+
+namespace {
+
+int list = -1;      // the word list
+int messages = -1;  // the error stream while packing
+int printed = -1;   // what decode prints
+int realStderr = -1;
+zv::PrintStream out;
+
+void check(bool ok, int n, const char* what)
+{
+    if (!ok) {
+        std::fprintf(stderr, "words.%d: %s\n", n, what);
+        std::abort();
+    }
+}
+
+char folder[] = "/tmp/zvfuzz-XXXXXX";
+
+void removeFolder()
+{
+    for (int n = 1; n <= zv::maxWordLength; ++n)
+        unlink(zv::fileName(n).data());
+    rmdir(folder);
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerInitialize(int*, char***)
+{
+    // zvpack writes its database into the current folder.
+    if (!mkdtemp(folder) || chdir(folder) != 0)
+        zvfuzz::die(folder);
+    std::atexit(removeFolder);
+    list = zvfuzz::memFile("list");
+    messages = zvfuzz::memFile("stderr");
+    printed = zvfuzz::memFile("stdout");
+    // The error stream is captured while packing; reports of the
+    // sanitizers still reach the real one.
+    realStderr = fcntl(STDERR_FILENO, F_DUPFD_CLOEXEC, 10);
+    if (realStderr < 0)
+        zvfuzz::die("dup");
+    __sanitizer_set_report_fd(reinterpret_cast<void*>(static_cast<std::intptr_t>(realStderr)));
+    return 0;
+}
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
+{
+    std::string_view bytes(reinterpret_cast<const char*>(data), size);
+    zvfuzz::setContents(list, bytes);
+    zvfuzz::setContents(messages, "");
+    if (dup2(messages, STDERR_FILENO) < 0)
+        zvfuzz::die("dup2");
+    zv::pack(list, "list");
+    std::fflush(stderr);
+    if (dup2(realStderr, STDERR_FILENO) < 0)
+        zvfuzz::die("dup2");
+
+    zvref::Packed expected = zvref::packedList(bytes);
+    if (zvfuzz::contents(messages) != expected.messages) {
+        std::fprintf(stderr, "the messages differ:\n%s", zvfuzz::contents(messages).c_str());
+        std::abort();
+    }
+    for (int n = 1; n <= zv::maxWordLength; ++n) {
+        zv::FileName name = zv::fileName(n);
+        int fd = open(name.data(), O_RDONLY | O_CLOEXEC);
+        const std::string& lines = expected.entries[static_cast<std::size_t>(n)];
+        if (fd < 0) {
+            check(errno == ENOENT && lines.empty(), n, "missing");
+            continue;
+        }
+        check(!lines.empty(), n, "written for a length that does not occur");
+        zvfuzz::setContents(printed, "");
+        out.fd = printed;
+        out.used = 0;
+        check(zv::decode(fd, n, out) == zv::DecodeStatus::ok, n, "does not decode");
+        close(fd);
+        check(zvfuzz::contents(printed) == lines, n, "reads back other entries than the list's");
+        unlink(name.data());
+    }
+    return 0;
+}
