@@ -3,6 +3,12 @@
 // reads back as the list folded, in list order; the lengths that do not
 // occur have no file; the error stream carries exactly the messages for
 // over-long lines and entries.
+//
+// The first byte of an input is not part of the list: it sets where the
+// reads of the list end. The list comes through a socket of packets, so
+// that each read the builder makes returns one piece of 1 to 256 bytes
+// (the rest after 31 pieces): lines, carriage returns, Ctrl-Z and long
+// lines then fall across reads anywhere, not only at block ends.
 #include "decoder.h"
 #include "encoder.h"
 #include "format.h"
@@ -15,15 +21,33 @@
 #include <fcntl.h>
 #include <sanitizer/common_interface_defs.h>
 #include <string_view>
+#include <sys/socket.h>
 #include <unistd.h>
 
 namespace {
 
-int list = -1;      // the word list
 int messages = -1;  // the error stream while packing
 int printed = -1;   // what decode prints
 int realStderr = -1;
 zv::PrintStream out;
+
+constexpr int pieces = 32;
+
+// A descriptor to read the list from, in pieces of piece bytes.
+int listInPieces(std::string_view list, std::size_t piece)
+{
+    int ends[2];
+    if (socketpair(AF_UNIX, SOCK_SEQPACKET | SOCK_CLOEXEC, 0, ends) != 0)
+        zvfuzz::die("socketpair");
+    for (int i = 1; !list.empty(); ++i) {
+        std::size_t n = i < pieces && piece < list.size() ? piece : list.size();
+        if (send(ends[1], list.data(), n, MSG_DONTWAIT) != static_cast<ssize_t>(n))
+            zvfuzz::die("send");
+        list.remove_prefix(n);
+    }
+    close(ends[1]);  // the end of the list
+    return ends[0];
+}
 
 void check(bool ok, int n, const char* what)
 {
@@ -50,7 +74,6 @@ extern "C" int LLVMFuzzerInitialize(int*, char***)
     if (!mkdtemp(folder) || chdir(folder) != 0)
         zvfuzz::die(folder);
     std::atexit(removeFolder);
-    list = zvfuzz::memFile("list");
     messages = zvfuzz::memFile("stderr");
     printed = zvfuzz::memFile("stdout");
     // The error stream is captured while packing; reports of the
@@ -64,13 +87,16 @@ extern "C" int LLVMFuzzerInitialize(int*, char***)
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
 {
-    std::string_view bytes(reinterpret_cast<const char*>(data), size);
-    zvfuzz::setContents(list, bytes);
+    if (size == 0)
+        return 0;
+    std::string_view bytes(reinterpret_cast<const char*>(data) + 1, size - 1);
+    int list = listInPieces(bytes, std::size_t{data[0]} + 1);
     zvfuzz::setContents(messages, "");
     if (dup2(messages, STDERR_FILENO) < 0)
         zvfuzz::die("dup2");
     zv::pack(list, "list");
     std::fflush(stderr);
+    close(list);
     if (dup2(realStderr, STDERR_FILENO) < 0)
         zvfuzz::die("dup2");
 
