@@ -91,6 +91,10 @@ const Fault faults[] = {
     // Every byte fits the write buffer: only the close sees the failure.
     {"pack_file_size_limit_at_the_close", Program::pack, "list", Input::file, entries(300, {7}),
      {.fsize = 100}, false, Output::captured, 1, writeError, {{7, 100}}, ""},
+    // Room for one file: each entry closes the other length's file, and
+    // the close that takes words.5 past the limit reports the failure.
+    {"pack_file_size_limit_at_an_eviction", Program::pack, "list", Input::file, entries(2000, {3, 5}),
+     {.nofile = roomFor(1), .fsize = 100}, false, Output::captured, 1, writeError, {{3, -1}, {5, 100}}, ""},
     {"pack_folder_where_no_file_can_be_created", Program::pack, "list", Input::file, "hello\nab\n", {},
      true, Output::captured, 1, "Couldn't open \"words.5\"\n", {}, ""},
     {"pack_folder_as_list", Program::pack, "lists", Input::folder, "", {}, false, Output::captured, 1,
