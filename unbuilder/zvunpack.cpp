@@ -11,6 +11,10 @@
 #include <fcntl.h>
 #include <unistd.h>
 
+namespace {
+zv::PrintStream out;
+}  // namespace
+
 int main(int argc, char** argv)
 {
     if (argc != 2) {
@@ -32,7 +36,6 @@ int main(int argc, char** argv)
         std::fprintf(stderr, "Couldn't decode word length in \"%s\"\n", argv[1]);
         return EXIT_FAILURE;
     }
-    static zv::PrintStream out;
     out.fd = STDOUT_FILENO;
     switch (zv::decode(fd, length, out)) {
     case zv::DecodeStatus::ok:
