@@ -57,11 +57,55 @@ struct Folded {
     std::array<unsigned short, maxLineLength> modifierPositions;
 };
 
+// True when the eight bytes of x are all lower-case ASCII letters. Bytes
+// below 0x80 cannot carry into their neighbours here, and a byte at or
+// above it fails the test whatever its neighbours do.
+constexpr bool allLowerCase(std::uint64_t x)
+{
+    constexpr std::uint64_t ones = 0x0101010101010101;
+    constexpr std::uint64_t high = 0x80 * ones;
+    std::uint64_t fromA = x + (0x80 - 'a') * ones;       // high bit: at least 'a'
+    std::uint64_t pastZ = x + (0x80 - 'z' - 1) * ones;   // high bit: past 'z'
+    return (fromA & ~pastZ & ~x & high) == high;
+}
+
+// Most entries are ASCII letters, all lower case or with a capital first:
+// their letters are their own codes, taken a word at a time, reading into
+// the slack after the entry.
+bool foldPlain(std::string_view entry, Folded& f)
+{
+    std::size_t size = entry.size();
+    if (size == 0 || size > maxWordLength || std::endian::native != std::endian::little)
+        return false;
+    constexpr std::uint64_t as = 0x0101010101010101 * 'a';
+    unsigned capital = static_cast<unsigned char>(entry[0] - 'A') < 26;
+    std::uint64_t lowerFirst = capital * std::uint64_t{0x20};
+    for (std::size_t i = 0; i < size; i += 8) {
+        std::uint64_t x;
+        std::memcpy(&x, entry.data() + i, 8);
+        // The bytes past the entry pass as letters.
+        std::size_t mine = size - i < 8 ? size - i : 8;
+        std::uint64_t keep = ~std::uint64_t{0} >> (64 - 8 * mine);
+        x = (x & keep) | (as & ~keep) | lowerFirst;
+        lowerFirst = 0;
+        if (!allLowerCase(x))
+            return false;
+        std::memcpy(f.letters.data() + i, &x, 8);
+    }
+    f.wordlength = static_cast<int>(size);
+    f.modifiers = static_cast<int>(capital);
+    f.modifierCodes[0] = capitalCode;
+    f.modifierPositions[0] = 0;
+    return true;
+}
+
 void fold(std::string_view entry, Folded& f)
 {
     // The frame is compared and copied a whole word at a time: the places
     // past the last letter hold no letter.
     std::memset(f.letters.data(), 0, wholeFrame);
+    if (foldPlain(entry, f))
+        return;
     int n = 0, m = 0;
     for (char ch : entry) {
         unsigned char t = transliteration[static_cast<unsigned char>(ch)];

@@ -8,7 +8,8 @@ namespace zv {
 
 // Codes one entry (a line without its line end) and writes it to the file
 // of its length; reports it instead when it has more than 40 letters.
-// An entry without letters writes nothing.
+// An entry without letters writes nothing. The entry is followed in memory
+// by at least lineSlack readable bytes, as the word list's lines are.
 void encode(std::string_view entry);
 
 // Packs the word list open on fd into the current folder, reporting over-

@@ -26,7 +26,7 @@ bool fill(TextInput& in)
     unsigned char* p = in.buf.data() + in.end;
     ssize_t k;
     do
-        k = ::read(in.fd, p, in.buf.size() - in.end);
+        k = ::read(in.fd, p, in.buf.size() - lineSlack - in.end);
     while (k < 0 && errno == EINTR);
     if (k < 0)
         return false;

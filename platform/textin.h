@@ -19,13 +19,18 @@ namespace zv {
 
 inline constexpr std::size_t textBlockSize = 1 << 16;
 
+// Every line handed out is followed in memory by at least this many
+// readable bytes, so that a line can be read a whole word at a time.
+inline constexpr std::size_t lineSlack = 8;
+
 struct TextInput {
     int fd = -1;
     std::size_t begin = 0;  // unread characters are buf[begin, end)
     std::size_t end = 0;
     bool atEnd = false;     // end of file or Ctrl-Z met: no more reads
-    // A block, after the piece of an unfinished line moved to the front.
-    std::array<unsigned char, textBlockSize + maxLineLength + 1> buf;
+    // A block, after the piece of an unfinished line moved to the front,
+    // and the slack after it.
+    std::array<unsigned char, textBlockSize + maxLineLength + 1 + lineSlack> buf;
 };
 
 enum class LineStatus {
