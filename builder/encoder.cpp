@@ -12,6 +12,9 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 namespace zv {
 
@@ -43,16 +46,16 @@ constexpr std::array<unsigned char, 256> transliteration = [] {
 // The most bytes one entry can write: two codes for each input byte.
 constexpr std::size_t maxEntryBytes = 2 * maxLineLength;
 
-// The frame's places rounded up to whole 8-byte words.
-constexpr std::size_t wholeFrame = (maxWordLength + 7) / 8 * 8;
+// The frame's places rounded up to whole 16-byte words.
+constexpr std::size_t wholeFrame = (maxWordLength + 15) / 16 * 16;
 
 // An entry folded to codes: its letters, and its modifiers with the
 // position of the letter each stands before.
 struct Folded {
     int wordlength = 0;
     int modifiers = 0;
-    // Room past the last letter for whole 8-byte loads (differingLetters).
-    std::array<unsigned char, maxLineLength + 8> letters;
+    // Room past the last letter for whole-frame loads (differingLetters).
+    std::array<unsigned char, maxLineLength + wholeFrame> letters;
     std::array<char, maxLineLength> modifierCodes;
     std::array<unsigned short, maxLineLength> modifierPositions;
 };
@@ -132,71 +135,53 @@ void fold(std::string_view entry, Folded& f)
 std::uint64_t differingLetters(const unsigned char* frame, const unsigned char* letters, int n)
 {
     std::uint64_t mask = 0;
-    if constexpr (std::endian::native == std::endian::little) {
-        // Eight letters at a time: a byte of x is nonzero where they
-        // differ; its top bit is then gathered into bit i of the mask.
-        constexpr std::uint64_t low7 = 0x7F7F7F7F7F7F7F7F;
-        for (int i = 0; i < n; i += 8) {
-            std::uint64_t a, b;
-            std::memcpy(&a, frame + i, 8);
-            std::memcpy(&b, letters + i, 8);
-            std::uint64_t x = a ^ b;
-            std::uint64_t high = (((x & low7) + low7) | x) & ~low7;
-            mask |= ((high >> 7) * 0x0102040810204080 >> 56) << i;
-        }
-    } else {
-        for (int i = 0; i < n; ++i)
-            mask |= std::uint64_t{frame[i] != letters[i]} << i;
+#if defined(__SSE2__)
+    // The whole frame, sixteen places at a time.
+    for (std::size_t i = 0; i < wholeFrame; i += 16) {
+        __m128i a = _mm_loadu_si128(reinterpret_cast<const __m128i*>(frame + i));
+        __m128i b = _mm_loadu_si128(reinterpret_cast<const __m128i*>(letters + i));
+        auto same = static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(a, b)));
+        mask |= std::uint64_t{~same & 0xFFFF} << i;
     }
+#else
+    for (int i = 0; i < n; ++i)
+        mask |= std::uint64_t{frame[i] != letters[i]} << i;
+#endif
     return mask & ((std::uint64_t{1} << n) - 1);
 }
 
-// Writes an entry against the frame of its length. A letter that repeats
-// the frame is passed over and counted; the count rides on the next byte
-// written, and when it reaches 7 the next repeated letter is written
-// anyway (with offset 7) to keep it within three bits.
-class Writer {
-public:
-    Writer(EncodeState* esp, unsigned char* out) : esp_(esp), o_(out), pending_(esp->offset) {}
-
-    // Passes over the letters from the first not yet accounted for up to
-    // pos, all of them repeats of the frame.
-    void passTo(int pos)
-    {
-        int total = pending_ + (pos - cur_);
-        for (; total > maxOffset; total -= maxOffset + 1)
-            put(static_cast<char>(esp_->frame[pos - (total - maxOffset)]), maxOffset);
-        pending_ = total;
-        cur_ = pos;
-    }
-    void letter(int pos, unsigned char code)
-    {
-        passTo(pos);
-        put(static_cast<char>(code), pending_);
-        pending_ = 0;
-        cur_ = pos + 1;
-    }
-    void modifier(int pos, char code)
-    {
-        passTo(pos);
-        put(code, pending_);
-        pending_ = 0;
-    }
-    unsigned char* finish(int wordlength)
-    {
-        passTo(wordlength);
-        esp_->offset = pending_;
-        return o_;
-    }
-
-private:
-    void put(char code, int offset) { *o_++ = packByte(code, offset); }
-
-    EncodeState* esp_;
-    unsigned char* o_;
-    int pending_;
-    int cur_ = 0;  // the first letter not yet accounted for
+// Writes an entry against the frame of its length. Letters that repeat the
+// frame are passed over; how many since the last byte written, the pending
+// count, rides as the offset on the next byte. The letters pending are
+// those from place `from` on (below 0 while a count carried over from the
+// entry before lasts), so a byte written at pos carries pos - from. The
+// count cannot pass 7: the repeated letter at from + 7 is then written
+// anyway, with offset 7.
+struct Writer {
+    unsigned char* o;
+    const unsigned char* frame;
+    int from;
 };
+
+void passTo(Writer& w, int pos)
+{
+    for (; pos - w.from > maxOffset; w.from += maxOffset + 1)
+        *w.o++ = packByte(static_cast<char>(w.frame[w.from + maxOffset]), maxOffset);
+}
+
+void writeLetter(Writer& w, int pos, unsigned char code)
+{
+    passTo(w, pos);
+    *w.o++ = packByte(static_cast<char>(code), pos - w.from);
+    w.from = pos + 1;
+}
+
+void writeModifier(Writer& w, int pos, char code)
+{
+    passTo(w, pos);
+    *w.o++ = packByte(code, pos - w.from);
+    w.from = pos;
+}
 
 }  // namespace
 
@@ -219,21 +204,24 @@ void encode(std::string_view entry)
     if (!reserve(out, maxEntryBytes))
         writeFailed();
     std::uint64_t differ = differingLetters(esp->frame.data(), f.letters.data(), n);
+    static_assert(sizeof esp->frame >= wholeFrame);
     std::memcpy(esp->frame.data(), f.letters.data(), wholeFrame);
 
     // The letters that differ and the modifiers, in the order of the
     // entry; a modifier stands before the letter at its position, and one
     // after the last letter is not written.
-    Writer w(esp, out.buf.data() + out.used);
+    Writer w{out.buf.data() + out.used, esp->frame.data(), -esp->offset};
     for (int mi = 0; mi < f.modifiers && f.modifierPositions[mi] < n; ++mi) {
         int pos = f.modifierPositions[mi];
         for (; differ && std::countr_zero(differ) < pos; differ &= differ - 1)
-            w.letter(std::countr_zero(differ), f.letters[std::countr_zero(differ)]);
-        w.modifier(pos, f.modifierCodes[mi]);
+            writeLetter(w, std::countr_zero(differ), f.letters[std::countr_zero(differ)]);
+        writeModifier(w, pos, f.modifierCodes[mi]);
     }
     for (; differ; differ &= differ - 1)
-        w.letter(std::countr_zero(differ), f.letters[std::countr_zero(differ)]);
-    out.used = static_cast<std::size_t>(w.finish(n) - out.buf.data());
+        writeLetter(w, std::countr_zero(differ), f.letters[std::countr_zero(differ)]);
+    passTo(w, n);
+    esp->offset = n - w.from;
+    out.used = static_cast<std::size_t>(w.o - out.buf.data());
 }
 
 namespace {

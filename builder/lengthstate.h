@@ -27,7 +27,7 @@ struct EncodeState {
     bool created;         // opened once this run: later opens append
     // 0: no letter yet. Places past the length are never read; there is
     // room for the encoder's whole-word compares and copies.
-    std::array<unsigned char, (maxWordLength + 7) / 8 * 8> frame;
+    std::array<unsigned char, (maxWordLength + 15) / 16 * 16> frame;
     int offset;           // the pending count, 0 to 7
 };
 

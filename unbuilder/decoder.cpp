@@ -42,7 +42,7 @@ constexpr std::size_t maxPrinted = maxWordLength + maxModifiers + 1;
 
 // Prints the entry of fn letters at p, which has room for maxPrinted
 // characters; returns the end of what it printed.
-unsigned char* output(unsigned char* p, int fn, const Entry& e)
+inline unsigned char* output(unsigned char* p, int fn, const Entry& e)
 {
     if (e.modifiers == 0) {
         // Most entries: the frame as it stands. The copy is of the whole
@@ -72,6 +72,49 @@ unsigned char* output(unsigned char* p, int fn, const Entry& e)
     return p;
 }
 
+// Empties the print buffer, which the decoder has filled up to p; returns
+// where printing goes on, or null when the write failed.
+[[gnu::noinline]] unsigned char* flushAt(PrintStream& out, unsigned char* p)
+{
+    out.used = static_cast<std::size_t>(p - out.buf.data());
+    return flush(out) ? out.buf.data() + out.used : nullptr;
+}
+
+// Reads the bytes [q, end) of a file of word length `length` by the
+// format's reading rule, printing each entry they complete at p; returns
+// where printing goes on, or null when it failed.
+unsigned char* decodeBlock(const unsigned char* q, const unsigned char* end, int length, Entry& e,
+                           int& cursorInOut, PrintStream& out, unsigned char* p)
+{
+    unsigned char* const limit = out.buf.data() + out.buf.size() - maxPrinted;
+    int cursor = cursorInOut;
+    int modifiers = e.modifiers;
+    for (; q < end; ++q) {
+        unsigned char c = *q;
+        cursor += byteOffset(c);
+        while (cursor >= length) {
+            if (p > limit && !(p = flushAt(out, p)))
+                return nullptr;
+            e.modifiers = modifiers;
+            p = output(p, length, e);
+            cursor -= length;
+            modifiers = 0;
+        }
+        if (isModifierByte(c)) {
+            if (modifiers < maxModifiers) {
+                e.modifierCodes[modifiers] = c;
+                e.modifierOffsets[modifiers] = static_cast<unsigned char>(cursor);
+                ++modifiers;
+            }
+        } else {
+            e.frame[cursor++] = static_cast<char>(firstCode + c / 8);
+        }
+    }
+    cursorInOut = cursor;
+    e.modifiers = modifiers;
+    return p;
+}
+
 }  // namespace
 
 DecodeStatus decode(int fd, int length, PrintStream& out)
@@ -81,54 +124,28 @@ DecodeStatus decode(int fd, int length, PrintStream& out)
     int cursor = 0;
     std::array<unsigned char, 1 << 16> block;
     bool any = false;
-    unsigned char* const base = out.buf.data();
-    unsigned char* const limit = base + out.buf.size() - maxPrinted;
-    unsigned char* p = base + out.used;
+    unsigned char* p = out.buf.data() + out.used;
     for (;;) {
         ssize_t k = ::read(fd, block.data(), block.size());
         if (k < 0 && errno == EINTR)
             continue;
         if (k < 0) {
-            out.used = static_cast<std::size_t>(p - base);
-            flush(out);
+            flushAt(out, p);
             return DecodeStatus::readError;
         }
         if (k == 0)
             break;
         any = true;
-        for (ssize_t i = 0; i < k; ++i) {
-            unsigned char c = block[i];
-            cursor += byteOffset(c);
-            while (cursor >= length) {
-                if (p > limit) {
-                    out.used = static_cast<std::size_t>(p - base);
-                    if (!flush(out))
-                        return DecodeStatus::writeError;
-                    p = base + out.used;
-                }
-                p = output(p, length, e);
-                cursor -= length;
-                e.modifiers = 0;
-            }
-            if (isModifierByte(c)) {
-                if (e.modifiers < maxModifiers) {
-                    e.modifierCodes[e.modifiers] = c;
-                    e.modifierOffsets[e.modifiers] = static_cast<unsigned char>(cursor);
-                    ++e.modifiers;
-                }
-            } else {
-                e.frame[cursor++] = byteCode(c);
-            }
-        }
+        if (!(p = decodeBlock(block.data(), block.data() + k, length, e, cursor, out, p)))
+            return DecodeStatus::writeError;
     }
-    out.used = static_cast<std::size_t>(p - base);
     // End of file completes the last entry; an empty file holds none.
     if (any) {
-        if (!reserve(out, maxPrinted))
+        if (p > out.buf.data() + out.buf.size() - maxPrinted && !(p = flushAt(out, p)))
             return DecodeStatus::writeError;
-        out.used = static_cast<std::size_t>(output(base + out.used, length, e) - base);
+        p = output(p, length, e);
     }
-    return flush(out) ? DecodeStatus::ok : DecodeStatus::writeError;
+    return flushAt(out, p) ? DecodeStatus::ok : DecodeStatus::writeError;
 }
 
 int lengthFromName(const char* name)
