@@ -5,11 +5,10 @@
 // Writes words.1 to words.40 into the current folder, one file per number
 // of letters, for the lengths that occur in the list.
 #include "encoder.h"
+#include "outstream.h"
 
-#include <cerrno>
 #include <cstdio>
 #include <cstdlib>
-#include <fcntl.h>
 
 int main(int argc, char** argv)
 {
@@ -19,10 +18,7 @@ int main(int argc, char** argv)
                    stderr);
         return EXIT_FAILURE;
     }
-    int fd;
-    do
-        fd = open(argv[1], O_RDONLY | O_CLOEXEC);
-    while (fd < 0 && errno == EINTR);
+    int fd = zv::openInput(argv[1]);
     if (fd < 0) {
         std::fprintf(stderr, "Couldn't open \"%s\" for input\n", argv[1]);
         return EXIT_FAILURE;

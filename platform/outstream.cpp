@@ -22,14 +22,27 @@ std::size_t writeAll(int fd, const unsigned char* data, std::size_t n)
     return done;
 }
 
-int openOutput(const char* name, bool append)
+namespace {
+
+int openRetrying(const char* name, int flags)
 {
-    int flags = O_WRONLY | O_CREAT | O_CLOEXEC | (append ? O_APPEND : O_TRUNC);
     int fd;
     do
-        fd = ::open(name, flags, 0666);
+        fd = ::open(name, flags | O_CLOEXEC, 0666);
     while (fd < 0 && errno == EINTR);
     return fd;
+}
+
+}  // namespace
+
+int openInput(const char* name)
+{
+    return openRetrying(name, O_RDONLY);
+}
+
+int openOutput(const char* name, bool append)
+{
+    return openRetrying(name, O_WRONLY | O_CREAT | (append ? O_APPEND : O_TRUNC));
 }
 
 bool closeFd(int fd)

@@ -1,4 +1,5 @@
-// Buffered output on a file descriptor, with every failure reported.
+// Files by name, and buffered output on a file descriptor with every
+// failure reported.
 //
 // The standard streams hide a failed write until a later flush, and a
 // failed flush at close is easy to miss; this stream reports each to its
@@ -54,6 +55,9 @@ inline bool reserve(OutStream<Size>& s, std::size_t n)
 {
     return Size - s.used >= n || flush(s);
 }
+
+// Opens name for reading. Returns the descriptor, or -1.
+int openInput(const char* name);
 
 // Opens name for writing: created or emptied, or appended to.
 // Returns the descriptor, or -1.

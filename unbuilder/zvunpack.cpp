@@ -5,10 +5,8 @@
 // The word length comes from the number after the last full stop of FILE.
 #include "decoder.h"
 
-#include <cerrno>
 #include <cstdio>
 #include <cstdlib>
-#include <fcntl.h>
 #include <unistd.h>
 
 namespace {
@@ -23,10 +21,7 @@ int main(int argc, char** argv)
                    stderr);
         return EXIT_FAILURE;
     }
-    int fd;
-    do
-        fd = open(argv[1], O_RDONLY | O_CLOEXEC);
-    while (fd < 0 && errno == EINTR);
+    int fd = zv::openInput(argv[1]);
     if (fd < 0) {
         std::fprintf(stderr, "Couldn't open \"%s\" for input\n", argv[1]);
         return EXIT_FAILURE;
