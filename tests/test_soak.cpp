@@ -29,8 +29,9 @@ struct Soak {
 };
 
 // One new entry of n letters, as the list holds it and as it reads back:
-// capitals, accents, and spaces, apostrophes and hyphens before letters,
-// with one of each kind after the last letter that is dropped.
+// capitals, accents, spaces, apostrophes and hyphens before letters, and
+// now and then a space, a hyphen and an apostrophe after the last letter,
+// which do not read back.
 void newEntry(std::mt19937& rng, int n, std::string& listed, std::string& folded)
 {
     static const char* const accented[] = {"\xe9", "\xc9", "\xfc", "\xe7"};
