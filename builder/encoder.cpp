@@ -60,6 +60,46 @@ struct Folded {
     std::array<unsigned short, maxLineLength> modifierPositions;
 };
 
+// Most entries are ASCII letters, all lower case or with a capital first:
+// their letters are their own codes, taken a word at a time, reading into
+// the slack after the entry; the places past the last letter are left
+// holding no letter.
+static_assert(lineSlack >= wholeFrame);
+
+#if defined(__SSE2__)
+
+bool foldPlain(std::string_view entry, Folded& f)
+{
+    std::size_t size = entry.size();
+    if (size == 0 || size > maxWordLength)
+        return false;
+    unsigned capital = static_cast<unsigned char>(entry[0] - 'A') < 26;
+    __m128i lowerFirst = _mm_cvtsi32_si128(static_cast<int>(capital * 0x20));
+    const __m128i length = _mm_set1_epi8(static_cast<char>(size));
+    __m128i place = _mm_setr_epi8(0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15);
+    unsigned others = 0;
+    for (std::size_t i = 0; i < wholeFrame; i += 16) {
+        __m128i x = _mm_loadu_si128(reinterpret_cast<const __m128i*>(entry.data() + i));
+        x = _mm_or_si128(x, lowerFirst);
+        __m128i mine = _mm_cmplt_epi8(place, length);
+        __m128i fromA = _mm_sub_epi8(x, _mm_set1_epi8('a'));
+        __m128i letter = _mm_cmpeq_epi8(_mm_min_epu8(fromA, _mm_set1_epi8(25)), fromA);
+        others |= static_cast<unsigned>(_mm_movemask_epi8(_mm_andnot_si128(letter, mine)));
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(f.letters.data() + i), _mm_and_si128(x, mine));
+        place = _mm_add_epi8(place, _mm_set1_epi8(16));
+        lowerFirst = _mm_setzero_si128();
+    }
+    if (others)
+        return false;
+    f.wordlength = static_cast<int>(size);
+    f.modifiers = static_cast<int>(capital);
+    f.modifierCodes[0] = capitalCode;
+    f.modifierPositions[0] = 0;
+    return true;
+}
+
+#else
+
 // True when the eight bytes of x are all lower-case ASCII letters. Bytes
 // below 0x80 cannot carry into their neighbours here, and a byte at or
 // above it fails the test whatever its neighbours do.
@@ -72,27 +112,26 @@ constexpr bool allLowerCase(std::uint64_t x)
     return (fromA & ~pastZ & ~x & high) == high;
 }
 
-// Most entries are ASCII letters, all lower case or with a capital first:
-// their letters are their own codes, taken a word at a time, reading into
-// the slack after the entry.
 bool foldPlain(std::string_view entry, Folded& f)
 {
     std::size_t size = entry.size();
     if (size == 0 || size > maxWordLength || std::endian::native != std::endian::little)
         return false;
+    std::memset(f.letters.data(), 0, wholeFrame);
     constexpr std::uint64_t as = 0x0101010101010101 * 'a';
     unsigned capital = static_cast<unsigned char>(entry[0] - 'A') < 26;
     std::uint64_t lowerFirst = capital * std::uint64_t{0x20};
     for (std::size_t i = 0; i < size; i += 8) {
         std::uint64_t x;
         std::memcpy(&x, entry.data() + i, 8);
-        // The bytes past the entry pass as letters.
+        // The bytes past the entry pass as letters, and are then cleared.
         std::size_t mine = size - i < 8 ? size - i : 8;
         std::uint64_t keep = ~std::uint64_t{0} >> (64 - 8 * mine);
         x = (x & keep) | (as & ~keep) | lowerFirst;
         lowerFirst = 0;
         if (!allLowerCase(x))
             return false;
+        x &= keep;
         std::memcpy(f.letters.data() + i, &x, 8);
     }
     f.wordlength = static_cast<int>(size);
@@ -102,13 +141,15 @@ bool foldPlain(std::string_view entry, Folded& f)
     return true;
 }
 
+#endif
+
 void fold(std::string_view entry, Folded& f)
 {
+    if (foldPlain(entry, f))
+        return;
     // The frame is compared and copied a whole word at a time: the places
     // past the last letter hold no letter.
     std::memset(f.letters.data(), 0, wholeFrame);
-    if (foldPlain(entry, f))
-        return;
     int n = 0, m = 0;
     for (char ch : entry) {
         unsigned char t = transliteration[static_cast<unsigned char>(ch)];
@@ -163,10 +204,23 @@ struct Writer {
     int from;
 };
 
+// Writes the count repeated letters from + 7, from + 15, ... with offset 7.
+[[gnu::noinline]] unsigned char* writeRepeats(unsigned char* o, const unsigned char* frame, int from,
+                                              int count)
+{
+    for (int i = from + maxOffset; count > 0; --count, i += maxOffset + 1)
+        *o++ = packByte(static_cast<char>(frame[i]), maxOffset);
+    return o;
+}
+
+// Passes over the letters up to pos, all repeats of the frame.
 void passTo(Writer& w, int pos)
 {
-    for (; pos - w.from > maxOffset; w.from += maxOffset + 1)
-        *w.o++ = packByte(static_cast<char>(w.frame[w.from + maxOffset]), maxOffset);
+    if (pos - w.from > maxOffset) {
+        int count = (pos - w.from) / (maxOffset + 1);
+        w.o = writeRepeats(w.o, w.frame, w.from, count);
+        w.from += count * (maxOffset + 1);
+    }
 }
 
 void writeLetter(Writer& w, int pos, unsigned char code)

@@ -11,8 +11,12 @@
 #include "format.h"
 
 #include <array>
+#include <bit>
 #include <cstddef>
 #include <cstring>
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 #include <string_view>
 
 namespace zv {
@@ -20,8 +24,9 @@ namespace zv {
 inline constexpr std::size_t textBlockSize = 1 << 16;
 
 // Every line handed out is followed in memory by at least this many
-// readable bytes, so that a line can be read a whole word at a time.
-inline constexpr std::size_t lineSlack = 8;
+// readable bytes, so that the letters of an entry can be read a whole
+// frame at a time.
+inline constexpr std::size_t lineSlack = 48;
 
 struct TextInput {
     int fd = -1;
@@ -52,6 +57,16 @@ inline LineStatus nextLine(TextInput& in, std::string_view& line)
     constexpr std::size_t window = maxLineLength + 1;  // a line and its end
     const unsigned char* p = in.buf.data() + in.begin;
     if (in.end - in.begin >= window) {
+#if defined(__SSE2__)
+        // Most lines end within sixteen characters.
+        __m128i x = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
+        if (unsigned ends = static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(x, _mm_set1_epi8('\n'))))) {
+            auto n = static_cast<std::size_t>(std::countr_zero(ends));
+            line = std::string_view(reinterpret_cast<const char*>(p), n);
+            in.begin += n + 1;
+            return LineStatus::line;
+        }
+#endif
         if (const void* nl = std::memchr(p, '\n', window)) {
             std::size_t n = static_cast<std::size_t>(static_cast<const unsigned char*>(nl) - p);
             line = std::string_view(reinterpret_cast<const char*>(p), n);
