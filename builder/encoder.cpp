@@ -66,6 +66,15 @@ struct Folded {
 // holding no letter.
 static_assert(lineSlack >= wholeFrame);
 
+bool plainFolded(Folded& f, std::size_t size, unsigned capital)
+{
+    f.wordlength = static_cast<int>(size);
+    f.modifiers = static_cast<int>(capital);
+    f.modifierCodes[0] = capitalCode;
+    f.modifierPositions[0] = 0;
+    return true;
+}
+
 #if defined(__SSE2__)
 
 bool foldPlain(std::string_view entry, Folded& f)
@@ -91,11 +100,7 @@ bool foldPlain(std::string_view entry, Folded& f)
     }
     if (others)
         return false;
-    f.wordlength = static_cast<int>(size);
-    f.modifiers = static_cast<int>(capital);
-    f.modifierCodes[0] = capitalCode;
-    f.modifierPositions[0] = 0;
-    return true;
+    return plainFolded(f, size, capital);
 }
 
 #else
@@ -134,11 +139,7 @@ bool foldPlain(std::string_view entry, Folded& f)
         x &= keep;
         std::memcpy(f.letters.data() + i, &x, 8);
     }
-    f.wordlength = static_cast<int>(size);
-    f.modifiers = static_cast<int>(capital);
-    f.modifierCodes[0] = capitalCode;
-    f.modifierPositions[0] = 0;
-    return true;
+    return plainFolded(f, size, capital);
 }
 
 #endif
