@@ -40,17 +40,9 @@ struct Entry {
 // modifier, and the line end.
 constexpr std::size_t maxPrinted = maxWordLength + maxModifiers + 1;
 
-// Prints the entry of fn letters at p, which has room for maxPrinted
-// characters; returns the end of what it printed.
-inline unsigned char* output(unsigned char* p, int fn, const Entry& e)
+// Prints an entry with modifiers; see output.
+[[gnu::noinline]] unsigned char* outputModified(unsigned char* p, int fn, const Entry& e)
 {
-    if (e.modifiers == 0) {
-        // Most entries: the frame as it stands. The copy is of the whole
-        // frame; the line end then cuts it.
-        std::memcpy(p, e.frame.data(), maxWordLength);
-        p[fn] = '\n';
-        return p + fn + 1;
-    }
     int mi = 0;
     for (int fi = 0; fi < fn; ++fi) {
         char letter = e.frame[fi];
@@ -70,6 +62,19 @@ inline unsigned char* output(unsigned char* p, int fn, const Entry& e)
     }
     *p++ = '\n';
     return p;
+}
+
+// Prints the entry of fn letters at p, which has room for maxPrinted
+// characters; returns the end of what it printed.
+inline unsigned char* output(unsigned char* p, int fn, const Entry& e)
+{
+    if (e.modifiers != 0)
+        return outputModified(p, fn, e);
+    // Most entries: the frame as it stands. The copy is of the whole frame;
+    // the line end then cuts it.
+    std::memcpy(p, e.frame.data(), maxWordLength);
+    p[fn] = '\n';
+    return p + fn + 1;
 }
 
 // Empties the print buffer, which the decoder has filled up to p; returns
