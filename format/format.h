@@ -63,8 +63,6 @@ inline constexpr char capitalCode = '|';
 inline constexpr char hyphenCode = '}';
 inline constexpr char spaceCode = '~';
 
-constexpr bool isModifierCode(char code) { return code >= apostropheCode; }
-
 constexpr unsigned char packByte(char code, int offset)
 {
     return static_cast<unsigned char>((code - firstCode) * 8 + offset);
