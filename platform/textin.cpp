@@ -79,18 +79,13 @@ void openText(TextInput& in, int fd)
 
 LineStatus nextLineSlow(TextInput& in, std::string_view& line)
 {
-    constexpr std::size_t window = maxLineLength + 1;  // a line and its end
     for (;;) {
         const unsigned char* p = in.buf.data() + in.begin;
         std::size_t avail = in.end - in.begin;
-        std::size_t look = avail < window ? avail : window;
-        if (auto* nl = static_cast<const unsigned char*>(std::memchr(p, lineEnd, look))) {
-            std::size_t n = static_cast<std::size_t>(nl - p);
-            line = std::string_view(reinterpret_cast<const char*>(p), n);
-            in.begin += n + 1;
-            return LineStatus::line;
-        }
-        if (avail >= window)
+        std::size_t look = avail < lineWindow ? avail : lineWindow;
+        if (auto* nl = static_cast<const unsigned char*>(std::memchr(p, lineEnd, look)))
+            return takeLine(in, static_cast<std::size_t>(nl - p), line);
+        if (avail >= lineWindow)
             return skipLine(in);
         if (in.atEnd) {
             if (avail == 0)

@@ -47,6 +47,18 @@ enum class LineStatus {
 
 void openText(TextInput& in, int fd);
 
+// The characters a read looks at for a line end: a line and its end.
+inline constexpr std::size_t lineWindow = maxLineLength + 1;
+
+// Hands out the n characters at the read position as a line, and passes
+// over them and the line end after them.
+inline LineStatus takeLine(TextInput& in, std::size_t n, std::string_view& line)
+{
+    line = std::string_view(reinterpret_cast<const char*>(in.buf.data() + in.begin), n);
+    in.begin += n + 1;
+    return LineStatus::line;
+}
+
 // The next line, where it takes more than a search of the characters at
 // hand: a read, a long line, or the end.
 LineStatus nextLineSlow(TextInput& in, std::string_view& line);
@@ -54,25 +66,16 @@ LineStatus nextLineSlow(TextInput& in, std::string_view& line);
 // The next line; line stays valid until the next call.
 inline LineStatus nextLine(TextInput& in, std::string_view& line)
 {
-    constexpr std::size_t window = maxLineLength + 1;  // a line and its end
     const unsigned char* p = in.buf.data() + in.begin;
-    if (in.end - in.begin >= window) {
+    if (in.end - in.begin >= lineWindow) {
 #if defined(__SSE2__)
         // Most lines end within sixteen characters.
         __m128i x = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
-        if (unsigned ends = static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(x, _mm_set1_epi8('\n'))))) {
-            auto n = static_cast<std::size_t>(std::countr_zero(ends));
-            line = std::string_view(reinterpret_cast<const char*>(p), n);
-            in.begin += n + 1;
-            return LineStatus::line;
-        }
+        if (unsigned ends = static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(x, _mm_set1_epi8('\n')))))
+            return takeLine(in, static_cast<std::size_t>(std::countr_zero(ends)), line);
 #endif
-        if (const void* nl = std::memchr(p, '\n', window)) {
-            std::size_t n = static_cast<std::size_t>(static_cast<const unsigned char*>(nl) - p);
-            line = std::string_view(reinterpret_cast<const char*>(p), n);
-            in.begin += n + 1;
-            return LineStatus::line;
-        }
+        if (const void* nl = std::memchr(p, '\n', lineWindow))
+            return takeLine(in, static_cast<std::size_t>(static_cast<const unsigned char*>(nl) - p), line);
     }
     return nextLineSlow(in, line);
 }
