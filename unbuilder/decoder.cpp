@@ -85,13 +85,20 @@ inline unsigned char* output(unsigned char* p, int fn, const Entry& e)
     return flush(out) ? out.buf.data() + out.used : nullptr;
 }
 
+// Past this place the print buffer may not hold another entry, and is
+// flushed first.
+inline unsigned char* printLimit(PrintStream& out)
+{
+    return out.buf.data() + out.buf.size() - maxPrinted;
+}
+
 // Reads the bytes [q, end) of a file of word length `length` by the
 // format's reading rule, printing each entry they complete at p; returns
 // where printing goes on, or null when it failed.
 unsigned char* decodeBlock(const unsigned char* q, const unsigned char* end, int length, Entry& e,
                            int& cursorInOut, PrintStream& out, unsigned char* p)
 {
-    unsigned char* const limit = out.buf.data() + out.buf.size() - maxPrinted;
+    unsigned char* const limit = printLimit(out);
     int cursor = cursorInOut;
     int modifiers = e.modifiers;
     for (; q < end; ++q) {
@@ -112,7 +119,7 @@ unsigned char* decodeBlock(const unsigned char* q, const unsigned char* end, int
                 ++modifiers;
             }
         } else {
-            e.frame[cursor++] = static_cast<char>(firstCode + c / 8);
+            e.frame[cursor++] = byteCode(c);
         }
     }
     cursorInOut = cursor;
@@ -146,7 +153,7 @@ DecodeStatus decode(int fd, int length, PrintStream& out)
     }
     // End of file completes the last entry; an empty file holds none.
     if (any) {
-        if (p > out.buf.data() + out.buf.size() - maxPrinted && !(p = flushAt(out, p)))
+        if (p > printLimit(out) && !(p = flushAt(out, p)))
             return DecodeStatus::writeError;
         p = output(p, length, e);
     }
