@@ -1,7 +1,11 @@
-// The builder's per-length states, the ring of open database files, and
-// the end of a run.
+// The builder's per-length states, the ring of open database files, the
+// temporary files they are written to, and the end of a run.
 #include "lengthstate.h"
 
+#include "signals.h"
+
+#include <cerrno>
+#include <csignal>
 #include <cstdio>
 #include <cstdlib>
 
@@ -15,6 +19,37 @@ namespace {
 // The stream of each length lives here; a state points at its own while
 // the file is open.
 std::array<DatabaseStream, maxWordLength> streams;
+
+// The temporary file of each length, by name, and whether it exists. A
+// signal handler reads both: a name changes, and a file is created or
+// renamed, only while the ending signals are held back.
+using TemporaryName = std::array<char, 64>;
+std::array<TemporaryName, maxWordLength> temporaryNames;
+volatile std::sig_atomic_t temporaryExists[maxWordLength];
+
+void nameTemporary(int len, int attempt)
+{
+    TemporaryName& name = temporaryNames[len - 1];
+    if (attempt == 0)
+        std::snprintf(name.data(), name.size(), "zvpack-%d-%d.tmp", processId(), len);
+    else
+        std::snprintf(name.data(), name.size(), "zvpack-%d-%d-%d.tmp", processId(), len, attempt);
+}
+
+// Creates the temporary file of len. A name already taken (left by a run
+// that was killed, of a process with the same id) is passed over for
+// another. Returns the descriptor, or -1.
+int createTemporary(int len)
+{
+    constexpr int attempts = 100;
+    for (int attempt = 0; attempt < attempts; ++attempt) {
+        nameTemporary(len, attempt);
+        int fd = createNew(temporaryNames[len - 1].data());
+        if (fd >= 0 || errno != EEXIST)
+            return fd;
+    }
+    return -1;
+}
 
 // Closes the least recently used file. Its frame and pending count stay.
 void evict()
@@ -31,6 +66,19 @@ void evict()
         writeFailed();
 }
 
+// Opens the file of len, closing the least recently used files while the
+// system refuses.
+int openFile(EncodeState* s, int len)
+{
+    int fd;
+    while ((fd = s->created ? openAppend(temporaryNames[len - 1].data()) : createTemporary(len)) < 0) {
+        if (!encodeStateCacheHead)
+            fail("Couldn't open \"%s\"\n", fileName(len).data());
+        evict();
+    }
+    return fd;
+}
+
 }  // namespace
 
 void openall()
@@ -42,17 +90,20 @@ void openall()
 
 EncodeState* openState(EncodeState* s, int len)
 {
-    FileName name = fileName(len);
-    bool append = s->created;
-    s->created = true;
-    int fd;
-    while ((fd = openOutput(name.data(), append)) < 0) {
-        if (!encodeStateCacheHead)
-            fail("Couldn't open \"%s\"\n", name.data());
-        evict();
-    }
     DatabaseStream* fp = &streams[len - 1];
-    fp->fd = fd;
+    if (s->created) {
+        fp->fd = openFile(s, len);
+    } else {
+        // A folder in the way can never be replaced: say so now, as an
+        // open of words.N would.
+        if (isFolder(fileName(len).data()))
+            fail("Couldn't open \"%s\"\n", fileName(len).data());
+        holdEndingSignals();
+        fp->fd = openFile(s, len);
+        temporaryExists[len - 1] = 1;
+        releaseEndingSignals();
+        s->created = true;
+    }
     fp->used = 0;
     s->fp = fp;
     insertAtHead(s);
@@ -77,16 +128,42 @@ void closeall()
     }
     while (encodeStateCacheHead)
         evict();
+
+    // Every file is whole: they take the place of the old ones. A signal
+    // now waits until all have, so that it cannot leave some old and some
+    // new.
+    holdEndingSignals();
+    for (int len = 1; len <= maxWordLength; ++len) {
+        if (!temporaryExists[len - 1])
+            continue;
+        FileName name = fileName(len);
+        if (!replaceFile(temporaryNames[len - 1].data(), name.data())) {
+            if (errno == EISDIR || errno == ENOTEMPTY || errno == EEXIST)
+                fail("Couldn't open \"%s\"\n", name.data());
+            writeFailed();
+        }
+        temporaryExists[len - 1] = 0;
+    }
+    releaseEndingSignals();
+}
+
+void removeTemporaryFiles()
+{
+    for (int len = 1; len <= maxWordLength; ++len) {
+        // A file must be closed before it can be removed on some systems.
+        if (streams[len - 1].fd >= 0)
+            closeFd(streams[len - 1].fd);
+        if (temporaryExists[len - 1] && removeFile(temporaryNames[len - 1].data()))
+            temporaryExists[len - 1] = 0;
+    }
 }
 
 void fail(const char* message, const char* name)
 {
+    // The folder is as it was before the message is seen.
+    holdEndingSignals();
+    removeTemporaryFiles();
     std::fprintf(stderr, message, name);
-    // What was handed over so far reaches the files, as it would if the
-    // streams were closed at exit; further failures change nothing now.
-    for (EncodeState& s : encodeStateCache)
-        if (s.fp)
-            flush(*s.fp);
     std::exit(EXIT_FAILURE);
 }
 

@@ -7,6 +7,13 @@
 // length's file is created (or emptied) the first time it is opened in a
 // run and appended to every later time, so a file closed to make room
 // continues exactly where it stopped.
+//
+// Each file is written under a temporary name of the run's own in the
+// current folder, "zvpack-PID-N.tmp" for the length N, created new so
+// that nothing that stood under that name is opened. Only when the whole
+// list is written and every file closed do the temporary files take the
+// place of words.N, one after another; a run that fails or is stopped by
+// a signal removes them, and leaves the folder as it was.
 #ifndef ZV_LENGTHSTATE_H
 #define ZV_LENGTHSTATE_H
 
@@ -24,7 +31,7 @@ struct EncodeState {
     EncodeState* next;    // towards less recent use; null out of the ring
     EncodeState* prev;    // towards more recent use; null out of the ring
     DatabaseStream* fp;   // null while the file is closed
-    bool created;         // opened once this run: later opens append
+    bool created;         // the temporary file exists: later opens append
     // 0: no letter yet. Places past the length are never read; there is
     // room for the encoder's whole-word compares and copies.
     std::array<unsigned char, (maxWordLength + 15) / 16 * 16> frame;
@@ -84,11 +91,16 @@ inline void output(DatabaseStream* fp, char code, int offset)
         writeFailed();
 }
 
-// Writes the closing bytes and closes every file; after the last entry.
+// Writes the closing bytes, closes every file, and puts each temporary
+// file in the place of its words.N; after the last entry.
 void closeall();
 
-// Ends the run with status 1 after message: the bytes handed to output so
-// far are written out first, as far as the system takes them.
+// Closes the open database files and removes the temporary ones. Makes
+// only async-signal-safe calls, for the handler of the ending signals.
+void removeTemporaryFiles();
+
+// Ends the run with status 1 after removing the temporary files and
+// writing message, with name for its %s.
 [[noreturn]] void fail(const char* message, const char* name = nullptr);
 
 }  // namespace zv

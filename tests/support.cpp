@@ -29,8 +29,71 @@ std::string program(const char* name, const char* built)
 std::string zvpack() { return program("zvpack", ZVPACK_PATH); }
 std::string zvunpack() { return program("zvunpack", ZVUNPACK_PATH); }
 
-Result run(const std::string& program, const std::vector<std::string>& args,
-           const fs::path& dir, Limits limits, const std::string& stdoutPath)
+namespace {
+
+// In the child: the standard streams, the folder, the limits, and default
+// actions for the signals the test harness may have changed.
+[[noreturn]] void exec(const std::string& program, const std::vector<std::string>& args,
+                       const fs::path& dir, Limits limits, const std::function<void()>& setup)
+{
+    for (int sig : {SIGPIPE, SIGXFSZ, SIGINT, SIGTERM, SIGHUP})
+        signal(sig, SIG_DFL);
+    sigset_t none;
+    sigemptyset(&none);
+    sigprocmask(SIG_SETMASK, &none, nullptr);
+    if (setup)
+        setup();
+    // Nothing but the standard streams is open in the program.
+    for (int fd = 3; fd < 1024; ++fd)
+        close(fd);
+    if (chdir(dir.c_str()) != 0)
+        _exit(126);
+    if (limits.nofile >= 0) {
+        // A sanitized build's leak check needs descriptors of its own
+        // at exit, which a full table denies it.
+        std::string asan = "detect_leaks=0";
+        if (const char* o = std::getenv("ASAN_OPTIONS"))
+            asan = std::string(o) + ":" + asan;
+        setenv("ASAN_OPTIONS", asan.c_str(), 1);
+        rlimit r{static_cast<rlim_t>(limits.nofile), static_cast<rlim_t>(limits.nofile)};
+        setrlimit(RLIMIT_NOFILE, &r);
+    }
+    if (limits.fsize >= 0) {
+        rlimit r{static_cast<rlim_t>(limits.fsize), static_cast<rlim_t>(limits.fsize)};
+        setrlimit(RLIMIT_FSIZE, &r);
+    }
+    // A program that hangs is ended, and shows as killed by SIGALRM.
+    alarm(60);
+    std::vector<char*> argv;
+    argv.push_back(const_cast<char*>(program.c_str()));
+    for (const std::string& a : args)
+        argv.push_back(const_cast<char*>(a.c_str()));
+    argv.push_back(nullptr);
+    execv(program.c_str(), argv.data());
+    _exit(127);
+}
+
+}  // namespace
+
+int start(const std::string& program, const std::vector<std::string>& args, const fs::path& dir,
+          const std::function<void()>& setup)
+{
+    pid_t pid = fork();
+    if (pid == 0)
+        exec(program, args, dir, {}, setup);
+    return pid;
+}
+
+int finish(int pid)
+{
+    int wstatus = 0;
+    waitpid(pid, &wstatus, 0);
+    return WIFEXITED(wstatus) ? WEXITSTATUS(wstatus) : 128 + WTERMSIG(wstatus);
+}
+
+Result runWith(const std::string& program, const std::vector<std::string>& args,
+               const fs::path& dir, Limits limits, const std::string& stdoutPath,
+               const std::function<void()>& setup)
 {
     char outName[] = "/tmp/zvtest-out-XXXXXX";
     char errName[] = "/tmp/zvtest-err-XXXXXX";
@@ -51,38 +114,10 @@ Result run(const std::string& program, const std::vector<std::string>& args,
             dup2(outFd, 1);
         }
         dup2(errFd, 2);
-        // Nothing but the standard streams is open in the program.
-        for (int fd = 3; fd < 1024; ++fd)
-            close(fd);
-        if (chdir(dir.c_str()) != 0)
-            _exit(126);
-        if (limits.nofile >= 0) {
-            // A sanitized build's leak check needs descriptors of its own
-            // at exit, which a full table denies it.
-            std::string asan = "detect_leaks=0";
-            if (const char* o = std::getenv("ASAN_OPTIONS"))
-                asan = std::string(o) + ":" + asan;
-            setenv("ASAN_OPTIONS", asan.c_str(), 1);
-            rlimit r{static_cast<rlim_t>(limits.nofile), static_cast<rlim_t>(limits.nofile)};
-            setrlimit(RLIMIT_NOFILE, &r);
-        }
-        if (limits.fsize >= 0) {
-            signal(SIGXFSZ, SIG_IGN);
-            rlimit r{static_cast<rlim_t>(limits.fsize), static_cast<rlim_t>(limits.fsize)};
-            setrlimit(RLIMIT_FSIZE, &r);
-        }
-        std::vector<char*> argv;
-        argv.push_back(const_cast<char*>(program.c_str()));
-        for (const std::string& a : args)
-            argv.push_back(const_cast<char*>(a.c_str()));
-        argv.push_back(nullptr);
-        execv(program.c_str(), argv.data());
-        _exit(127);
+        exec(program, args, dir, limits, setup);
     }
-    int wstatus = 0;
-    waitpid(pid, &wstatus, 0);
     Result r;
-    r.status = WIFEXITED(wstatus) ? WEXITSTATUS(wstatus) : 128 + WTERMSIG(wstatus);
+    r.status = finish(pid);
     r.out = readFile(outName);
     r.err = readFile(errName);
     close(outFd);
@@ -90,6 +125,12 @@ Result run(const std::string& program, const std::vector<std::string>& args,
     unlink(outName);
     unlink(errName);
     return r;
+}
+
+Result run(const std::string& program, const std::vector<std::string>& args,
+           const fs::path& dir, Limits limits, const std::string& stdoutPath)
+{
+    return runWith(program, args, dir, limits, stdoutPath, nullptr);
 }
 
 TempDir::TempDir()
@@ -137,6 +178,23 @@ std::map<int, std::string> databaseFiles(const fs::path& dir)
             files[n] = readFile(p);
     }
     return files;
+}
+
+std::map<std::string, std::string> snapshot(const fs::path& dir)
+{
+    std::map<std::string, std::string> held;
+    for (const fs::directory_entry& e : fs::directory_iterator(dir)) {
+        std::string name = e.path().filename().string();
+        if (e.is_symlink())
+            held[name] = "-> " + fs::read_symlink(e.path()).string();
+        else if (e.is_directory())
+            held[name] = "<folder>";
+        else if (e.is_regular_file())
+            held[name] = readFile(e.path());
+        else
+            held[name] = "<other>";
+    }
+    return held;
 }
 
 std::map<int, std::string> packList(const std::string& list, const fs::path& dir, Limits limits)

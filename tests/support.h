@@ -4,6 +4,7 @@
 #define ZV_TEST_SUPPORT_H
 
 #include <filesystem>
+#include <functional>
 #include <map>
 #include <string>
 #include <vector>
@@ -18,7 +19,7 @@ std::string zvunpack();
 
 struct Limits {
     long nofile = -1;  // RLIMIT_NOFILE, when not -1
-    long fsize = -1;   // RLIMIT_FSIZE, when not -1 (SIGXFSZ is ignored)
+    long fsize = -1;   // RLIMIT_FSIZE, when not -1
 };
 
 struct Result {
@@ -28,9 +29,28 @@ struct Result {
 };
 
 // Runs program with args in dir, standard input from /dev/null; standard
-// output goes to stdoutPath when it is given.
+// output goes to stdoutPath when it is given. Every signal has its default
+// action in the program, and it is killed after a minute.
 Result run(const std::string& program, const std::vector<std::string>& args,
            const fs::path& dir, Limits limits = {}, const std::string& stdoutPath = "");
+
+// As run, with setup called in the child once the standard streams are
+// in place and before every other descriptor is closed, so that it can put
+// its own on 0, 1 or 2, or close them.
+Result runWith(const std::string& program, const std::vector<std::string>& args,
+               const fs::path& dir, Limits limits, const std::string& stdoutPath,
+               const std::function<void()>& setup);
+
+// Starts program as run does, without waiting for it.
+int start(const std::string& program, const std::vector<std::string>& args, const fs::path& dir,
+          const std::function<void()>& setup);
+
+// Waits for the process pid: its exit status, or 128 + the signal.
+int finish(int pid);
+
+// What a folder holds: each name with the bytes of a file, "<folder>" for
+// a folder, "-> TARGET" for a symbolic link, "<other>" for anything else.
+std::map<std::string, std::string> snapshot(const fs::path& dir);
 
 // A fresh folder, removed with everything in it at the end of its scope.
 class TempDir {

@@ -1,9 +1,11 @@
 // The faults either program can meet, one row each: what the system or
 // the input does to it, the message it gives, its exit status, and what
-// the files hold afterwards. A failed zvpack run leaves each database file
-// holding a prefix of the bytes a successful run writes, never a wrong
-// byte; zvunpack leaves its database file as it was, and what it printed
-// before a failure is a prefix of what it prints when nothing fails.
+// the folder holds afterwards. The folder starts with an old database and
+// a file of the user's: a failed zvpack run leaves it exactly as it was,
+// in its names and its bytes, and a successful one changes only the files
+// of the lengths in the list. zvunpack leaves its database file as it
+// was, and what it printed before a failure is a prefix of what it prints
+// when nothing fails.
 #include "support.h"
 
 #include <gtest/gtest.h>
@@ -41,10 +43,7 @@ struct Fault {
     Output output;
     int status;
     std::string err;
-    // zvpack, failed: the database files left, by length, with the size
-    // each holds (-1: any prefix). zvunpack: what it prints on success.
-    std::map<int, long> held;
-    std::string printed;
+    std::string printed;  // zvunpack: what it prints when nothing fails
 };
 
 void PrintTo(const Fault& f, std::ostream* os) { *os << f.name; }
@@ -82,56 +81,63 @@ const std::string stdoutError = "Error writing standard output\n";
 const Fault faults[] = {
     // zvpack
     {"pack_open_file_limit_no_room", Program::pack, "list", Input::file, "abc\nhello\n",
-     {.nofile = roomFor(0)}, false, Output::captured, 1, "Couldn't open \"words.3\"\n", {}, ""},
+     {.nofile = roomFor(0)}, false, Output::captured, 1, "Couldn't open \"words.3\"\n", ""},
     {"pack_file_size_limit_at_a_write", Program::pack, "list", Input::file, entries(200000, {7}),
-     {.fsize = 1000}, false, Output::captured, 1, writeError, {{7, 1000}}, ""},
+     {.fsize = 1000}, false, Output::captured, 1, writeError, ""},
     {"pack_file_size_limit_at_a_write_of_several_files", Program::pack, "list", Input::file,
      entries(100000, {3, 4, 5, 6, 7, 8, 9}), {.fsize = 1000}, false, Output::captured, 1, writeError,
-     {{3, -1}, {4, -1}, {5, -1}, {6, -1}, {7, -1}, {8, -1}, {9, -1}}, ""},
+     ""},
     // Every byte fits the write buffer: only the close sees the failure.
     {"pack_file_size_limit_at_the_close", Program::pack, "list", Input::file, entries(300, {7}),
-     {.fsize = 100}, false, Output::captured, 1, writeError, {{7, 100}}, ""},
+     {.fsize = 100}, false, Output::captured, 1, writeError, ""},
     // Room for one file: each entry closes the other length's file, and
     // the close that takes words.5 past the limit reports the failure.
     {"pack_file_size_limit_at_an_eviction", Program::pack, "list", Input::file, entries(2000, {3, 5}),
-     {.nofile = roomFor(1), .fsize = 100}, false, Output::captured, 1, writeError, {{3, -1}, {5, 100}}, ""},
+     {.nofile = roomFor(1), .fsize = 100}, false, Output::captured, 1, writeError, ""},
     {"pack_folder_where_no_file_can_be_created", Program::pack, "list", Input::file, "hello\nab\n", {},
-     true, Output::captured, 1, "Couldn't open \"words.5\"\n", {}, ""},
+     true, Output::captured, 1, "Couldn't open \"words.5\"\n", ""},
     {"pack_folder_as_list", Program::pack, "lists", Input::folder, "", {}, false, Output::captured, 1,
-     "Error reading \"lists\"\n", {}, ""},
+     "Error reading \"lists\"\n", ""},
     {"pack_missing_list", Program::pack, "no such list", Input::missing, "", {}, false, Output::captured,
-     1, "Couldn't open \"no such list\" for input\n", {}, ""},
+     1, "Couldn't open \"no such list\" for input\n", ""},
     // zvpack prints nothing on standard output.
     {"pack_standard_output_full", Program::pack, "list", Input::file, "apple\nab\nab\n", {}, false,
-     Output::full, 0, "", {}, ""},
+     Output::full, 0, "", ""},
 
     // zvunpack
     {"unpack_folder_as_database", Program::unpack, "words.5", Input::folder, "", {}, false,
-     Output::captured, 1, "Error reading \"words.5\"\n", {}, ""},
+     Output::captured, 1, "Error reading \"words.5\"\n", ""},
     {"unpack_missing_database", Program::unpack, "words.5", Input::missing, "", {}, false,
-     Output::captured, 1, "Couldn't open \"words.5\" for input\n", {}, ""},
+     Output::captured, 1, "Couldn't open \"words.5\" for input\n", ""},
     // Enough entries to fill the print buffer, and few enough that only
     // the flush at the end can fail.
     {"unpack_standard_output_full_many_entries", Program::unpack, "words.1", Input::file, manyA(20000),
-     {}, false, Output::full, 1, stdoutError, {}, repeat("a\n", 160001)},
+     {}, false, Output::full, 1, stdoutError, repeat("a\n", 160001)},
     {"unpack_standard_output_full_few_entries", Program::unpack, "words.1", Input::file, manyA(1), {},
-     false, Output::full, 1, stdoutError, {}, repeat("a\n", 9)},
+     false, Output::full, 1, stdoutError, repeat("a\n", 9)},
     {"unpack_file_size_limit_on_standard_output", Program::unpack, "words.1", Input::file, manyA(20000),
-     {.fsize = 100}, false, Output::limitedFile, 1, stdoutError, {}, repeat("a\n", 160001)},
+     {.fsize = 100}, false, Output::limitedFile, 1, stdoutError, repeat("a\n", 160001)},
     {"unpack_empty_database", Program::unpack, "words.5", Input::file, "", {}, false, Output::captured,
-     0, "", {}, ""},
+     0, "", ""},
     // The entry the cut falls in is completed by the end of the file, its
     // last letters taken from the entry before it.
     {"unpack_truncated_database", Program::unpack, "words.5", Input::file, apple.substr(0, 7), {}, false,
-     Output::captured, 0, "", {}, "apple\napply\namply\n"},
+     Output::captured, 0, "", "apple\napply\namply\n"},
     // 0xFF: no letter, and offset 7: 100 of them pass over 700 positions,
     // 233 entries of three, and end of file completes one more; no
     // position is ever filled.
     {"unpack_database_full_of_0xFF", Program::unpack, "words.3", Input::file, std::string(100, '\xFF'),
-     {}, false, Output::captured, 0, "", {}, repeat("???\n", 234)},
+     {}, false, Output::captured, 0, "", repeat("???\n", 234)},
 };
 
 class FaultMatrix : public testing::TestWithParam<Fault> {};
+
+// What the folder holds before zvpack runs: an old database, of lengths
+// in every row's list and of others, and a file of the user's.
+const std::map<std::string, std::string> oldFolder = {
+    {"words.3", "old three"}, {"words.5", "old five"}, {"words.7", "old seven"},
+    {"words.12", "old twelve"}, {"notes.txt", "the user's own"},
+};
 
 TEST_P(FaultMatrix, MessageStatusAndFiles)
 {
@@ -143,39 +149,35 @@ TEST_P(FaultMatrix, MessageStatusAndFiles)
         writeFile(input, f.content);
     else if (f.input == Input::folder)
         fs::create_directory(input);
+    if (f.program == Program::pack && !f.inProc)
+        for (const auto& [name, bytes] : oldFolder)
+            writeFile(dir / name, bytes);
     std::string stdoutPath = f.output == Output::full ? "/dev/full"
                              : f.output == Output::limitedFile ? (dir / "stdout").string()
                                                                : "";
     std::string argument = f.inProc ? input.string() : f.argument;
+    std::map<std::string, std::string> before = f.inProc ? std::map<std::string, std::string>{}
+                                                         : snapshot(work);
     Result r = run(f.program == Program::pack ? zvpack() : zvunpack(), {argument}, work, f.limits,
                    stdoutPath);
     EXPECT_EQ(r.status, f.status);
     EXPECT_EQ(r.err, f.err);
 
-    std::map<int, std::string> left = databaseFiles(work);
     if (f.program == Program::pack) {
         EXPECT_EQ(r.out, "");
-        TempDir good;
-        std::map<int, std::string> whole;
-        if (f.input == Input::file)
-            whole = packList(f.content, good.path());
-        if (f.status == 0) {
-            EXPECT_EQ(left, whole);
+        if (f.inProc)
             return;
+        std::map<std::string, std::string> expected = before;
+        if (f.status == 0) {
+            TempDir good;
+            for (const auto& [n, bytes] : packList(f.content, good.path()))
+                expected["words." + std::to_string(n)] = bytes;
         }
-        ASSERT_EQ(left.size(), f.held.size());
-        for (const auto& [n, size] : f.held) {
-            ASSERT_TRUE(left.count(n)) << "words." << n << " is missing";
-            const std::string& bytes = left[n];
-            EXPECT_EQ(bytes, whole[n].substr(0, bytes.size())) << "words." << n << " is no prefix";
-            if (size >= 0) {
-                EXPECT_GT(whole[n].size(), static_cast<std::size_t>(size)) << "the limit cuts nothing";
-                EXPECT_EQ(bytes.size(), static_cast<std::size_t>(size)) << "words." << n;
-            }
-        }
+        EXPECT_EQ(snapshot(work), expected);
         return;
     }
 
+    std::map<int, std::string> left = databaseFiles(work);
     // zvunpack: the database file (or folder) as it was, and nothing else
     // written.
     EXPECT_EQ(left.size(), f.input == Input::missing ? 0u : 1u);

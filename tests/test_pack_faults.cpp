@@ -1,6 +1,6 @@
 // zvpack when the system fails it: a write or a close that fails, a folder
 // where nothing can be created. Every failure ends with its message and
-// status 1, and a database file never holds a wrong byte.
+// status 1, and the database that was in the folder stays as it was.
 #include "support.h"
 
 #include <gtest/gtest.h>
@@ -35,19 +35,19 @@ const FsizeCase fsizeCases[] = {
 
 class PackFsize : public testing::TestWithParam<FsizeCase> {};
 
-TEST_P(PackFsize, FailedWriteIsReportedAndFileHoldsAPrefix)
+TEST_P(PackFsize, FailedWriteIsReportedAndTheOldFileStays)
 {
     const FsizeCase& c = GetParam();
     TempDir full, limited;
     std::map<int, std::string> expected = packList(c.list, full.path());
     ASSERT_GT(expected[7].size(), static_cast<std::size_t>(c.fsize));
     writeFile(limited / "list", c.list);
+    writeFile(limited / "words.7", "old seven");
+    std::map<std::string, std::string> before = snapshot(limited.path());
     Result r = run(zvpack(), {"list"}, limited.path(), {.fsize = c.fsize});
     EXPECT_EQ(r.status, 1);
     EXPECT_EQ(r.err, "Error writing output file\n");
-    std::string got = readFile(limited / "words.7");
-    EXPECT_EQ(got.size(), static_cast<std::size_t>(c.fsize));
-    EXPECT_EQ(got, expected[7].substr(0, got.size()));
+    EXPECT_EQ(snapshot(limited.path()), before);
 }
 
 INSTANTIATE_TEST_SUITE_P(Faults, PackFsize, testing::ValuesIn(fsizeCases),

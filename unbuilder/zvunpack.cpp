@@ -4,6 +4,7 @@
 //
 // The word length comes from the number after the last full stop of FILE.
 #include "decoder.h"
+#include "signals.h"
 
 #include <cstdio>
 #include <cstdlib>
@@ -15,6 +16,8 @@ zv::PrintStream out;
 
 int main(int argc, char** argv)
 {
+    zv::openStandardStreams();
+    zv::ignoreFileSizeSignal();
     if (argc != 2) {
         std::fputs("ZORVIK for DOS database unbuilder v1.01\n"
                    "Usage: ZVUNPACK <database_file>\n",
@@ -29,6 +32,11 @@ int main(int argc, char** argv)
     int length = zv::lengthFromName(argv[1]);
     if (length == 0) {
         std::fprintf(stderr, "Couldn't decode word length in \"%s\"\n", argv[1]);
+        return EXIT_FAILURE;
+    }
+    // Printing a file onto its own end would never end.
+    if (zv::sameRegularFile(fd, STDOUT_FILENO)) {
+        std::fprintf(stderr, "Input file \"%s\" is the standard output\n", argv[1]);
         return EXIT_FAILURE;
     }
     out.fd = STDOUT_FILENO;
