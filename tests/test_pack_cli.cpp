@@ -127,8 +127,12 @@ TEST(PackFiles, ThoseOfOtherLengthsStayAsTheyWere)
     writeFile(dir / "words.4", "old four");
     Result r = run(zvpack(), {"list"}, dir.path());
     EXPECT_EQ(r.status, 0);
-    EXPECT_EQ(readFile(dir / "words.3"), bytes({0x00, 0x08, 0x10}));
-    EXPECT_EQ(readFile(dir / "words.4"), "old four");
+    // Nothing else is left behind: no temporary file.
+    EXPECT_EQ(snapshot(dir.path()), (std::map<std::string, std::string>{
+                                        {"list", "abc\n"},
+                                        {"words.3", bytes({0x00, 0x08, 0x10})},
+                                        {"words.4", "old four"},
+                                    }));
 }
 
 }  // namespace

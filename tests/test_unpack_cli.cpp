@@ -3,6 +3,9 @@
 
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
+#include <unistd.h>
+
 using namespace zvtest;
 
 namespace {
@@ -119,5 +122,57 @@ TEST_P(UnpackFull, FullStandardOutputIsReported)
 
 INSTANTIATE_TEST_SUITE_P(Faults, UnpackFull, testing::ValuesIn(fullCases),
                          [](const auto& info) { return std::string(info.param.name); });
+
+
+// A database file of many entries: more than one read block.
+std::string manyAs() { return bytes({0x00}) + std::string(100000, '\x07'); }
+
+struct SelfCase {
+    const char* name;
+    const char* output;  // the name standard output is appended to
+};
+
+void PrintTo(const SelfCase& c, std::ostream* os) { *os << c.name; }
+
+// `zvunpack F >> F` would read its own output for ever.
+const SelfCase selfCases[] = {
+    {"same_name", "words.1"},
+    {"hard_link", "other"},
+};
+
+class UnpackSelf : public testing::TestWithParam<SelfCase> {};
+
+TEST_P(UnpackSelf, FilePrintedOntoItselfIsRefused)
+{
+    TempDir dir;
+    writeFile(dir / "words.1", manyAs());
+    fs::create_hard_link(dir / "words.1", dir / "other");
+    std::string output = (dir / GetParam().output).string();
+    Result r = runWith(zvunpack(), {"words.1"}, dir.path(), {}, "", [output] {
+        dup2(open(output.c_str(), O_WRONLY | O_APPEND), 1);
+    });
+    EXPECT_EQ(r.status, 1);
+    EXPECT_EQ(r.err, "Input file \"words.1\" is the standard output\n");
+    EXPECT_EQ(readFile(dir / "words.1"), manyAs());
+}
+
+INSTANTIATE_TEST_SUITE_P(Faults, UnpackSelf, testing::ValuesIn(selfCases),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+TEST(UnpackFaults, ClosedStandardOutputIsAFailedWrite)
+{
+    TempDir dir;
+    writeFile(dir / "words.1", manyAs());
+    for (bool errorClosed : {false, true}) {
+        Result r = runWith(zvunpack(), {"words.1"}, dir.path(), {}, "", [errorClosed] {
+            close(1);
+            if (errorClosed)
+                close(2);
+        });
+        EXPECT_EQ(r.status, 1);
+        EXPECT_EQ(r.err, errorClosed ? "" : "Error writing standard output\n");
+        EXPECT_EQ(snapshot(dir.path()), (std::map<std::string, std::string>{{"words.1", manyAs()}}));
+    }
+}
 
 }  // namespace

@@ -1,0 +1,345 @@
+// zvpack's files take the place of the old ones only when a run succeeds.
+// Until then they are written under temporary names, zvpack-PID-N.tmp;
+// a run that fails or is stopped by a signal removes them and leaves the
+// folder as it was. Whatever stands under a name words.N (a link, a FIFO,
+// the list being read) is replaced, never opened or followed.
+#include "support.h"
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <csignal>
+#include <fcntl.h>
+#include <regex>
+#include <sys/stat.h>
+#include <thread>
+#include <unistd.h>
+
+using namespace zvtest;
+
+namespace {
+
+// Entries of many lengths, over 120 KB: more than one read block.
+std::string mixedList(int count)
+{
+    std::string list;
+    for (int i = 0; i < count; ++i) {
+        int n = 1 + (i * 7) % 13;
+        for (int k = 0; k < n; ++k)
+            list += static_cast<char>('a' + (i / (k + 1) + 3 * k) % 26);
+        list += i % 50 == 0 ? " Zoe\n" : "\n";
+    }
+    return list;
+}
+
+const std::map<std::string, std::string> oldDatabase = {
+    {"words.3", "old three"}, {"words.5", "old five"}, {"words.40", "old forty"},
+    {"notes.txt", "the user's own"},
+};
+
+void seed(const fs::path& dir, const std::map<std::string, std::string>& files)
+{
+    for (const auto& [name, content] : files)
+        writeFile(dir / name, content);
+}
+
+// A folder of tmp's, named db, holding the old database.
+fs::path folderWithOldDatabase(const TempDir& tmp)
+{
+    fs::path dir = tmp / "db";
+    fs::create_directory(dir);
+    seed(dir, oldDatabase);
+    return dir;
+}
+
+// The folder after a successful run: what was there, with the files of
+// the database packed from list in place of the old ones.
+std::map<std::string, std::string> afterSuccess(std::map<std::string, std::string> before,
+                                                const std::string& list)
+{
+    TempDir good;
+    for (const auto& [n, content] : packList(list, good.path()))
+        before["words." + std::to_string(n)] = content;
+    return before;
+}
+
+// A zvpack run whose list comes through a pipe that the test feeds.
+class StalledRun {
+public:
+    explicit StalledRun(const fs::path& dir, const std::function<void()>& setup = nullptr)
+        : dir_(dir)
+    {
+        signal(SIGPIPE, SIG_IGN);  // for writes to the pipe of a run that has ended
+        int p[2];
+        if (pipe(p) != 0)
+            ADD_FAILURE() << "pipe failed";
+        errPath_ = (dir.parent_path() / (dir.filename().string() + ".err")).string();
+        std::string errPath = errPath_;
+        pid_ = start(zvpack(), {"/dev/stdin"}, dir, [p, errPath, setup] {
+            dup2(p[0], 0);
+            int err = open(errPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0666);
+            dup2(err, 2);
+            if (setup)
+                setup();
+        });
+        close(p[0]);
+        feed_ = p[1];
+    }
+    ~StalledRun()
+    {
+        if (feed_ >= 0)
+            close(feed_);
+        if (pid_ > 0)
+            finish(pid_);
+        unlink(errPath_.c_str());
+    }
+
+    int pid() const { return pid_; }
+
+    void feed(const std::string& bytes)
+    {
+        for (std::size_t done = 0; done < bytes.size();) {
+            ssize_t k = write(feed_, bytes.data() + done, bytes.size() - done);
+            if (k <= 0)
+                return;
+            done += static_cast<std::size_t>(k);
+        }
+    }
+
+    // Waits until the temporary files of count lengths are there; fails
+    // the test if a words.N is created or changed meanwhile.
+    void awaitTemporaryFiles(std::size_t count, const std::map<std::string, std::string>& before)
+    {
+        const std::regex temporary("zvpack-" + std::to_string(pid_) + "-([0-9]+)\\.tmp");
+        for (int tries = 0; tries < 2000; ++tries) {
+            std::size_t seen = 0;
+            for (const auto& [name, content] : snapshot(dir_)) {
+                if (std::regex_match(name, temporary))
+                    ++seen;
+                else if (!before.count(name) || before.at(name) != content)
+                    ADD_FAILURE() << name << " was written while the run was under way";
+            }
+            if (seen >= count)
+                return;
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        }
+        ADD_FAILURE() << "no temporary files appeared";
+    }
+
+    // Closes the list and waits for the run: its status, or 128 + signal.
+    int end()
+    {
+        close(feed_);
+        feed_ = -1;
+        int status = finish(pid_);
+        pid_ = -1;
+        return status;
+    }
+
+    std::string err() const { return readFile(errPath_); }
+
+private:
+    fs::path dir_;
+    std::string errPath_;
+    int pid_ = -1;
+    int feed_ = -1;
+};
+
+struct SignalCase {
+    const char* name;
+    int sig;
+};
+
+void PrintTo(const SignalCase& c, std::ostream* os) { *os << c.name; }
+
+const SignalCase signalCases[] = {
+    {"interrupt", SIGINT},
+    {"terminate", SIGTERM},
+    {"hang_up", SIGHUP},
+};
+
+class PackSignal : public testing::TestWithParam<SignalCase> {};
+
+TEST_P(PackSignal, EndsByTheSignalAndLeavesTheFolderAsItWas)
+{
+    TempDir tmp;
+    fs::path dir = folderWithOldDatabase(tmp);
+    std::map<std::string, std::string> before = snapshot(dir);
+    StalledRun run(dir);
+    run.feed(mixedList(20000));
+    run.awaitTemporaryFiles(13, before);
+    kill(run.pid(), GetParam().sig);
+    EXPECT_EQ(run.end(), 128 + GetParam().sig);
+    EXPECT_EQ(run.err(), "");
+    EXPECT_EQ(snapshot(dir), before);
+}
+
+INSTANTIATE_TEST_SUITE_P(Signals, PackSignal, testing::ValuesIn(signalCases),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+TEST(PackSignals, SignalIgnoredAtTheStartStaysIgnored)
+{
+    TempDir tmp;
+    fs::path dir = folderWithOldDatabase(tmp);
+    std::map<std::string, std::string> before = snapshot(dir);
+    std::string list = mixedList(20000);
+    StalledRun run(dir, [] { signal(SIGHUP, SIG_IGN); });
+    run.feed(list.substr(0, list.size() / 2));
+    run.awaitTemporaryFiles(13, before);
+    kill(run.pid(), SIGHUP);
+    run.feed(list.substr(list.size() / 2));
+    EXPECT_EQ(run.end(), 0);
+    EXPECT_EQ(snapshot(dir), afterSuccess(before, list));
+}
+
+// A message into a pipe that nobody reads (`zvpack list 2>&1 | head -1`)
+// ends the run by SIGPIPE, with the temporary files removed first.
+TEST(PackSignals, BrokenPipeOnTheMessages)
+{
+    TempDir dir;
+    std::string list = mixedList(20000) + std::string(50, 'x') + "\n" + mixedList(100);
+    writeFile(dir / "list", list);
+    seed(dir.path(), oldDatabase);
+    std::map<std::string, std::string> before = snapshot(dir.path());
+    int p[2];
+    ASSERT_EQ(pipe(p), 0);
+    close(p[0]);
+    Result r = runWith(zvpack(), {"list"}, dir.path(), {}, "", [p] { dup2(p[1], 2); });
+    close(p[1]);
+    EXPECT_EQ(r.status, 128 + SIGPIPE);
+    EXPECT_EQ(snapshot(dir.path()), before);
+}
+
+// The folder is removed while the run is under way: the files cannot be
+// put in place at the end, and the run says so.
+TEST(PackFaults, FolderRemovedBeforeTheFilesArePutInPlace)
+{
+    TempDir tmp;
+    fs::path dir = tmp / "db";
+    fs::create_directory(dir);
+    std::string list = mixedList(20000);
+    StalledRun run(dir);
+    run.feed(list.substr(0, list.size() / 2));
+    run.awaitTemporaryFiles(13, {});
+    fs::remove_all(dir);
+    run.feed(list.substr(list.size() / 2));
+    EXPECT_EQ(run.end(), 1);
+    EXPECT_EQ(run.err(), "Error writing output file\n");
+}
+
+TEST(PackFaults, FolderNamedAsADatabaseFile)
+{
+    TempDir dir;
+    writeFile(dir / "list", "abc\nhello\nab\n");
+    seed(dir.path(), oldDatabase);
+    fs::remove(dir / "words.5");
+    fs::create_directories(dir / "words.5" / "inside");
+    std::map<std::string, std::string> before = snapshot(dir.path());
+    Result r = run(zvpack(), {"list"}, dir.path());
+    EXPECT_EQ(r.status, 1);
+    EXPECT_EQ(r.err, "Couldn't open \"words.5\"\n");
+    EXPECT_EQ(snapshot(dir.path()), before);
+}
+
+// What stands under a database file's name, and the list zvpack is given.
+struct NameCase {
+    const char* name;
+    std::function<void(const fs::path& dir, const std::string& list)> make;
+    const char* argument;
+};
+
+void PrintTo(const NameCase& c, std::ostream* os) { *os << c.name; }
+
+const NameCase nameCases[] = {
+    {"list_is_a_database_file",
+     [](const fs::path& dir, const std::string& list) { writeFile(dir / "words.5", list); }, "words.5"},
+    {"list_has_a_hard_link_named_as_a_database_file",
+     [](const fs::path& dir, const std::string& list) {
+         writeFile(dir / "list", list);
+         fs::create_hard_link(dir / "list", dir / "words.5");
+     },
+     "list"},
+    {"list_through_a_link_between_two_database_names",
+     [](const fs::path& dir, const std::string& list) {
+         writeFile(dir / "words.5", list);
+         fs::create_symlink("words.5", dir / "words.7");
+     },
+     "words.7"},
+    {"fifo_named_as_a_database_file",
+     [](const fs::path& dir, const std::string& list) {
+         writeFile(dir / "list", list);
+         mkfifo((dir / "words.5").c_str(), 0666);
+     },
+     "list"},
+};
+
+class PackNames : public testing::TestWithParam<NameCase> {};
+
+TEST_P(PackNames, AreReplacedByTheDatabaseOfTheWholeList)
+{
+    TempDir dir;
+    std::string list = mixedList(20000);
+    GetParam().make(dir.path(), list);
+    std::map<std::string, std::string> before = snapshot(dir.path());
+    Result r = run(zvpack(), {GetParam().argument}, dir.path());
+    EXPECT_EQ(r.status, 0);
+    EXPECT_EQ(r.err, "");
+    std::map<std::string, std::string> expected = afterSuccess({}, list);
+    // A list under a name no database file takes stays as it was.
+    if (before.count("list"))
+        expected["list"] = list;
+    EXPECT_EQ(snapshot(dir.path()), expected);
+}
+
+INSTANTIATE_TEST_SUITE_P(Names, PackNames, testing::ValuesIn(nameCases),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+TEST(PackNames, LinksAreReplacedAndWhatTheyPointToIsNotWritten)
+{
+    TempDir dir, elsewhere;
+    std::string list = "abc\nhello\nab\n";
+    writeFile(dir / "list", list);
+    writeFile(elsewhere / "precious", "precious bytes");
+    fs::create_symlink(elsewhere / "precious", dir / "words.5");
+    fs::create_symlink(elsewhere / "nothing", dir / "words.3");
+    Result r = run(zvpack(), {"list"}, dir.path());
+    EXPECT_EQ(r.status, 0);
+    EXPECT_EQ(snapshot(dir.path()), afterSuccess({{"list", list}}, list));
+    EXPECT_EQ(snapshot(elsewhere.path()), (std::map<std::string, std::string>{{"precious", "precious bytes"}}));
+}
+
+struct ClosedCase {
+    const char* name;
+    std::vector<int> closed;  // standard streams closed when zvpack starts
+};
+
+void PrintTo(const ClosedCase& c, std::ostream* os) { *os << c.name; }
+
+const ClosedCase closedCases[] = {
+    {"error", {2}},
+    {"output_and_error", {1, 2}},
+    {"input_output_and_error", {0, 1, 2}},
+};
+
+class PackClosedStreams : public testing::TestWithParam<ClosedCase> {};
+
+// No database file takes the place of a closed stream, so the message of
+// a long entry goes nowhere and the database is whole.
+TEST_P(PackClosedStreams, DatabaseIsWholeAndNothingElseIsWritten)
+{
+    TempDir dir;
+    std::string list = mixedList(3000) + std::string(45, 'y') + "\n" + mixedList(300);
+    writeFile(dir / "list", list);
+    std::vector<int> closed = GetParam().closed;
+    Result r = runWith(zvpack(), {"list"}, dir.path(), {}, "", [closed] {
+        for (int fd : closed)
+            close(fd);
+    });
+    EXPECT_EQ(r.status, 0);
+    EXPECT_EQ(snapshot(dir.path()), afterSuccess({{"list", list}}, list));
+}
+
+INSTANTIATE_TEST_SUITE_P(Streams, PackClosedStreams, testing::ValuesIn(closedCases),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+}  // namespace
