@@ -27,8 +27,3 @@ set(CMAKE_FIND_ROOT_PATH_MODE_PACKAGE ONLY)
 
 set(CMAKE_EXE_LINKER_FLAGS_INIT "-static")
 
-# Tests of the build's programs run them under Wine, where it is installed.
-find_program(ZV_WINE NAMES wine64 wine HINTS /usr/lib/wine)
-if(ZV_WINE)
-  set(CMAKE_CROSSCOMPILING_EMULATOR ${ZV_WINE})
-endif()
