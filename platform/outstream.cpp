@@ -7,14 +7,20 @@
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
+#ifdef _WIN32
+#include <io.h>
+#endif
 
 namespace zv {
 
-std::size_t writeAll(int fd, const unsigned char* data, std::size_t n)
+namespace {
+
+// Writes the whole of data to fd as it stands; see writeAll.
+std::size_t writeRaw(int fd, const unsigned char* data, std::size_t n)
 {
     std::size_t done = 0;
     while (done < n) {
-        ssize_t k = ::write(fd, data + done, n - done);
+        auto k = ::write(fd, data + done, n - done);
         if (k > 0)
             done += static_cast<std::size_t>(k);
         else if (k < 0 && errno == EINTR)
@@ -25,18 +31,105 @@ std::size_t writeAll(int fd, const unsigned char* data, std::size_t n)
     return done;
 }
 
-namespace {
+#ifdef _WIN32
+// Every file in binary, so that the C runtime neither adds a carriage
+// return to a line feed nor stops a read at a Ctrl-Z: what the programs
+// read and write is what the file holds. No child process inherits them.
+constexpr int openFlags = O_BINARY | O_NOINHERIT;
+#else
+constexpr int openFlags = O_CLOEXEC;
+#endif
 
 int openRetrying(const char* name, int flags)
 {
     int fd;
     do
-        fd = ::open(name, flags | O_CLOEXEC, 0666);
+        fd = ::open(name, flags | openFlags, 0666);
     while (fd < 0 && errno == EINTR);
     return fd;
 }
 
 }  // namespace
+
+#ifdef _WIN32
+
+namespace {
+
+// The descriptor that textOutput made a text stream, whose line feeds go
+// out as CR LF.
+int textFd = -1;
+// Its last write stopped between the CR and the LF of a line end: the next
+// write, which begins with that LF, writes the LF alone.
+bool crWritten = false;
+
+// How many bytes of data are wholly in the first `written` bytes of its
+// expansion (each LF as CR LF, the first without its CR when crWritten);
+// notes in crWritten whether the expansion was cut after a line end's CR.
+std::size_t takenOf(const unsigned char* data, std::size_t n, std::size_t written)
+{
+    std::size_t taken = 0, width = 0;
+    for (; taken < n; ++taken) {
+        std::size_t w = data[taken] == '\n' && !(taken == 0 && crWritten) ? 2 : 1;
+        if (width + w > written)
+            break;
+        width += w;
+    }
+    crWritten = taken < n && width < written;
+    return taken;
+}
+
+std::size_t writeText(int fd, const unsigned char* data, std::size_t n)
+{
+    // A piece at a time, expanded into a buffer of twice its size.
+    constexpr std::size_t piece = 1 << 13;
+    unsigned char wide[2 * piece];
+    std::size_t done = 0;
+    while (done < n) {
+        std::size_t size = n - done < piece ? n - done : piece;
+        std::size_t w = 0;
+        for (std::size_t i = 0; i < size; ++i) {
+            unsigned char c = data[done + i];
+            if (c == '\n' && !(i == 0 && crWritten))
+                wide[w++] = '\r';
+            wide[w++] = c;
+        }
+        std::size_t written = writeRaw(fd, wide, w);
+        if (written < w)
+            return done + takenOf(data + done, size, written);
+        crWritten = false;
+        done += size;
+    }
+    return done;
+}
+
+}  // namespace
+
+int textOutput(int fd)
+{
+    ::_setmode(fd, O_BINARY);
+    textFd = fd;
+    crWritten = false;
+    return fd;
+}
+
+std::size_t writeAll(int fd, const unsigned char* data, std::size_t n)
+{
+    return fd == textFd ? writeText(fd, data, n) : writeRaw(fd, data, n);
+}
+
+#else
+
+int textOutput(int fd)
+{
+    return fd;
+}
+
+std::size_t writeAll(int fd, const unsigned char* data, std::size_t n)
+{
+    return writeRaw(fd, data, n);
+}
+
+#endif
 
 int openInput(const char* name)
 {

@@ -24,7 +24,16 @@ struct OutStream {
 
 // Writes the whole of data to fd, retrying short writes and interrupts.
 // Returns how many bytes the system took; fewer than n means a failure.
+// On the descriptor of textOutput, the bytes of data taken whole.
 std::size_t writeAll(int fd, const unsigned char* data, std::size_t n);
+
+// Makes fd (the standard output) a stream of text lines, and returns it:
+// what is put there ends its lines in LF, and the file gets the line end
+// of this system's text files. On Windows that is CR LF: the descriptor is
+// set to binary and writeAll writes each LF as CR LF itself, so that a
+// failed write still leaves a prefix of the text, which the C runtime's
+// text mode does not tell. On Linux the bytes go out as they are.
+int textOutput(int fd);
 
 template <std::size_t Size>
 bool flush(OutStream<Size>& s)

@@ -19,15 +19,49 @@ namespace {
 
 std::string program(const char* name, const char* built)
 {
-    if (const char* dir = std::getenv("ZV_BIN_DIR"))
-        return (fs::path(dir) / name).string();
-    return built;
+    const char* dir = std::getenv("ZV_BIN_DIR");
+    if (!dir)
+        return built;
+    fs::path path = fs::path(dir) / name;
+    fs::path exe = fs::path(dir) / (std::string(name) + ".exe");
+    return (!fs::exists(path) && fs::exists(exe) ? exe : path).string();
+}
+
+// Text from a Windows program, whose lines must all end in CR LF, with the
+// line ends made LF, so that the tests compare it as text from Linux.
+std::string fromWindowsText(const std::string& text, const char* stream)
+{
+    std::string lines;
+    bool reported = false;
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        if (text[i] == '\r' && i + 1 < text.size() && text[i + 1] == '\n')
+            continue;
+        bool bare = text[i] == '\r' || (text[i] == '\n' && (i == 0 || text[i - 1] != '\r'));
+        if (bare && !reported)
+            ADD_FAILURE() << stream << ": a line end other than CR LF at byte " << i;
+        reported = reported || bare;
+        lines.push_back(text[i]);
+    }
+    return lines;
 }
 
 }  // namespace
 
 std::string zvpack() { return program("zvpack", ZVPACK_PATH); }
 std::string zvunpack() { return program("zvunpack", ZVUNPACK_PATH); }
+
+bool windowsPrograms()
+{
+    static const bool windows = zvpack().ends_with(".exe");
+    return windows;
+}
+
+std::string folderInputMessage(const std::string& name)
+{
+    if (windowsPrograms())
+        return "Couldn't open \"" + name + "\" for input\n";
+    return "Error reading \"" + name + "\"\n";
+}
 
 namespace {
 
@@ -65,11 +99,17 @@ namespace {
     // A program that hangs is ended, and shows as killed by SIGALRM.
     alarm(60);
     std::vector<char*> argv;
+    const char* emulator = std::getenv("ZV_EMULATOR");
+    if (emulator)
+        argv.push_back(const_cast<char*>(emulator));
     argv.push_back(const_cast<char*>(program.c_str()));
     for (const std::string& a : args)
         argv.push_back(const_cast<char*>(a.c_str()));
     argv.push_back(nullptr);
-    execv(program.c_str(), argv.data());
+    if (emulator)
+        execvp(emulator, argv.data());
+    else
+        execv(program.c_str(), argv.data());
     _exit(127);
 }
 
@@ -120,6 +160,10 @@ Result runWith(const std::string& program, const std::vector<std::string>& args,
     r.status = finish(pid);
     r.out = readFile(outName);
     r.err = readFile(errName);
+    if (windowsPrograms()) {
+        r.out = fromWindowsText(r.out, "standard output");
+        r.err = fromWindowsText(r.err, "error stream");
+    }
     close(outFd);
     close(errFd);
     unlink(outName);

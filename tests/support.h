@@ -13,9 +13,26 @@ namespace zvtest {
 
 namespace fs = std::filesystem;
 
-// The programs under test: the built ones, or those in $ZV_BIN_DIR.
+// The programs under test: the built ones, or those in $ZV_BIN_DIR
+// (zvpack or zvpack.exe, and so on), run through $ZV_EMULATOR when it is
+// set (wine64 for Windows programs).
 std::string zvpack();
 std::string zvunpack();
+
+// The programs under test are Windows programs. Their standard output and
+// error stream must end every line in CR LF; run() hands them over with
+// LF line ends.
+bool windowsPrograms();
+
+// Leaves the running test out when the programs under test are Windows
+// programs, for what it needs that Windows lacks.
+#define ZV_SKIP_ON_WINDOWS(lacks)        \
+    if (zvtest::windowsPrograms())      \
+    GTEST_SKIP() << "Windows has no " << lacks
+
+// The message for a folder given where an input file belongs: Linux opens
+// it and fails to read it; Windows opens no folder as a file.
+std::string folderInputMessage(const std::string& name);
 
 struct Limits {
     long nofile = -1;  // RLIMIT_NOFILE, when not -1

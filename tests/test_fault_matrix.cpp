@@ -97,7 +97,7 @@ const Fault faults[] = {
     {"pack_folder_where_no_file_can_be_created", Program::pack, "list", Input::file, "hello\nab\n", {},
      true, Output::captured, 1, "Couldn't open \"words.5\"\n", ""},
     {"pack_folder_as_list", Program::pack, "lists", Input::folder, "", {}, false, Output::captured, 1,
-     "Error reading \"lists\"\n", ""},
+     folderInputMessage("lists"), ""},
     {"pack_missing_list", Program::pack, "no such list", Input::missing, "", {}, false, Output::captured,
      1, "Couldn't open \"no such list\" for input\n", ""},
     // zvpack prints nothing on standard output.
@@ -106,7 +106,7 @@ const Fault faults[] = {
 
     // zvunpack
     {"unpack_folder_as_database", Program::unpack, "words.5", Input::folder, "", {}, false,
-     Output::captured, 1, "Error reading \"words.5\"\n", ""},
+     Output::captured, 1, folderInputMessage("words.5"), ""},
     {"unpack_missing_database", Program::unpack, "words.5", Input::missing, "", {}, false,
      Output::captured, 1, "Couldn't open \"words.5\" for input\n", ""},
     // Enough entries to fill the print buffer, and few enough that only
@@ -139,9 +139,23 @@ const std::map<std::string, std::string> oldFolder = {
     {"words.12", "old twelve"}, {"notes.txt", "the user's own"},
 };
 
+// What a row needs that Windows lacks, or null.
+const char* lackedOnWindows(const Fault& f)
+{
+    if (f.limits.nofile >= 0 || f.limits.fsize >= 0)
+        return "resource limits (setrlimit) to lower from outside the program";
+    if (f.inProc)
+        return "/proc, a folder where not even root can create a file";
+    if (f.output == Output::full)
+        return "/dev/full, a device that is always full";
+    return nullptr;
+}
+
 TEST_P(FaultMatrix, MessageStatusAndFiles)
 {
     const Fault& f = GetParam();
+    if (const char* lacks = lackedOnWindows(f))
+        ZV_SKIP_ON_WINDOWS(lacks);
     TempDir dir;
     fs::path work = f.inProc ? fs::path("/proc") : dir.path();
     fs::path input = dir / f.argument;

@@ -58,6 +58,7 @@ class PackCache : public testing::TestWithParam<CacheCase> {};
 
 TEST_P(PackCache, FilesAreThoseOfAnUnlimitedRun)
 {
+    ZV_SKIP_ON_WINDOWS("RLIMIT_NOFILE: the C runtime's limit on open files cannot be lowered from outside");
     TempDir limited, unlimited;
     std::map<int, std::string> expected = packList(GetParam().list, unlimited.path());
     ASSERT_FALSE(expected.empty());
@@ -69,6 +70,7 @@ INSTANTIATE_TEST_SUITE_P(Limits, PackCache, testing::ValuesIn(cacheCases),
 
 TEST(PackCache, FileOfEarlierRunIsEmptiedWhenItsOpenSucceedsOnlyAfterEviction)
 {
+    ZV_SKIP_ON_WINDOWS("RLIMIT_NOFILE: the C runtime's limit on open files cannot be lowered from outside");
     TempDir dir, unlimited;
     std::string list = "abc\nhello\nabd\nseventh\nhelps\n";
     std::map<int, std::string> expected = packList(list, unlimited.path());
@@ -84,6 +86,7 @@ TEST(PackCache, FileOfEarlierRunIsEmptiedWhenItsOpenSucceedsOnlyAfterEviction)
 
 TEST(PackCache, NoRoomForAnyDatabaseFile)
 {
+    ZV_SKIP_ON_WINDOWS("RLIMIT_NOFILE: the C runtime's limit on open files cannot be lowered from outside");
     TempDir dir;
     writeFile(dir / "list", "abc\nhello\n");
     Result r = run(zvpack(), {"list"}, dir.path(), {.nofile = roomFor(0)});

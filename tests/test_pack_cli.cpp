@@ -39,7 +39,7 @@ TEST(PackArguments, FolderAsListIsAReadError)
     fs::create_directory(dir / "lists");
     Result r = run(zvpack(), {"lists"}, dir.path());
     EXPECT_EQ(r.status, 1);
-    EXPECT_EQ(r.err, "Error reading \"lists\"\n");
+    EXPECT_EQ(r.err, folderInputMessage("lists"));
     EXPECT_TRUE(databaseFiles(dir.path()).empty());
 }
 

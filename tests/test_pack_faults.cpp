@@ -37,6 +37,7 @@ class PackFsize : public testing::TestWithParam<FsizeCase> {};
 
 TEST_P(PackFsize, FailedWriteIsReportedAndTheOldFileStays)
 {
+    ZV_SKIP_ON_WINDOWS("RLIMIT_FSIZE, a limit on the size of the files a program writes");
     const FsizeCase& c = GetParam();
     TempDir full, limited;
     std::map<int, std::string> expected = packList(c.list, full.path());
@@ -55,6 +56,7 @@ INSTANTIATE_TEST_SUITE_P(Faults, PackFsize, testing::ValuesIn(fsizeCases),
 
 TEST(PackFaults, FolderWhereNoFileCanBeCreated)
 {
+    ZV_SKIP_ON_WINDOWS("/proc, a folder where not even root can create a file");
     TempDir dir;
     writeFile(dir / "list", "hello\nab\n");
     // Root may write anywhere the permission bits forbid; nobody creates
@@ -62,6 +64,20 @@ TEST(PackFaults, FolderWhereNoFileCanBeCreated)
     Result r = run(zvpack(), {(dir / "list").string()}, "/proc");
     EXPECT_EQ(r.status, 1);
     EXPECT_EQ(r.err, "Couldn't open \"words.5\"\n");
+}
+
+TEST(PackFaults, FolderWhereADatabaseFileBelongs)
+{
+    // A folder cannot be replaced by a file: the run ends, and what was
+    // written for the entries before it is removed again.
+    TempDir dir;
+    writeFile(dir / "list", "ab\nhello\n");
+    fs::create_directory(dir / "words.5");
+    std::map<std::string, std::string> before = snapshot(dir.path());
+    Result r = run(zvpack(), {"list"}, dir.path());
+    EXPECT_EQ(r.status, 1);
+    EXPECT_EQ(r.err, "Couldn't open \"words.5\"\n");
+    EXPECT_EQ(snapshot(dir.path()), before);
 }
 
 }  // namespace

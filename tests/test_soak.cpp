@@ -95,6 +95,7 @@ Soak soakList()
 
 TEST(Soak, MillionsOfEntriesWithRoomForThreeFiles)
 {
+    ZV_SKIP_ON_WINDOWS("RLIMIT_NOFILE: the C runtime's limit on open files cannot be lowered from outside");
     const Soak soak = soakList();
     ASSERT_GE(soak.count, entries);
 

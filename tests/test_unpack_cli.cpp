@@ -90,7 +90,7 @@ TEST(UnpackFaults, FolderAsFileIsAReadError)
     fs::create_directory(dir / "words.5");
     Result r = run(zvunpack(), {"words.5"}, dir.path());
     EXPECT_EQ(r.status, 1);
-    EXPECT_EQ(r.err, "Error reading \"words.5\"\n");
+    EXPECT_EQ(r.err, folderInputMessage("words.5"));
     EXPECT_EQ(r.out, "");
 }
 
@@ -109,6 +109,7 @@ class UnpackFull : public testing::TestWithParam<FullCase> {};
 
 TEST_P(UnpackFull, FullStandardOutputIsReported)
 {
+    ZV_SKIP_ON_WINDOWS("/dev/full, a device that is always full");
     TempDir dir;
     std::string list;
     for (std::size_t i = 0; i < GetParam().entries; ++i)

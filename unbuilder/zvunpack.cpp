@@ -39,7 +39,7 @@ int main(int argc, char** argv)
         std::fprintf(stderr, "Input file \"%s\" is the standard output\n", argv[1]);
         return EXIT_FAILURE;
     }
-    out.fd = STDOUT_FILENO;
+    out.fd = zv::textOutput(STDOUT_FILENO);
     switch (zv::decode(fd, length, out)) {
     case zv::DecodeStatus::ok:
         return EXIT_SUCCESS;

@@ -1,0 +1,35 @@
+# Windows: `cpack -G ZIP` in the build folder makes
+# zvtools-VERSION-win64.zip, a folder zvtools-VERSION-win64/ holding what
+# `cmake --install` installs: bin/zvpack.exe and bin/zvunpack.exe, the
+# licence and the README, and the man pages as plain text in doc/ (UTF-8),
+# all text with CR LF line ends so that any Windows editor shows it.
+find_program(ZV_GROFF groff REQUIRED)
+
+set(ZV_WINDOWS_TEXT ${CMAKE_CURRENT_LIST_DIR}/windows-text.cmake)
+set(texts)
+function(zv_windows_text in out)
+  add_custom_command(OUTPUT ${out}
+    COMMAND ${CMAKE_COMMAND} -DIN=${in} -DOUT=${out} ${ARGN} -P ${ZV_WINDOWS_TEXT}
+    DEPENDS ${in} ${ZV_WINDOWS_TEXT} VERBATIM)
+  set(texts ${texts} ${out} PARENT_SCOPE)
+endfunction()
+
+set(doc ${CMAKE_CURRENT_BINARY_DIR}/windows-doc)
+foreach(page zvpack.1 zvunpack.1 zvdb.5)
+  string(REGEX REPLACE "\\.[0-9]$" ".txt" name ${page})
+  zv_windows_text(${PROJECT_SOURCE_DIR}/man/${page} ${doc}/doc/${name} -DGROFF=${ZV_GROFF})
+endforeach()
+zv_windows_text(${PROJECT_SOURCE_DIR}/LICENSE ${doc}/LICENSE.txt)
+zv_windows_text(${PROJECT_SOURCE_DIR}/README.md ${doc}/README.md)
+add_custom_target(windows_doc ALL DEPENDS ${texts})
+
+install(FILES ${doc}/LICENSE.txt ${doc}/README.md DESTINATION .)
+install(DIRECTORY ${doc}/doc DESTINATION .)
+
+set(CPACK_PACKAGE_NAME ${PROJECT_NAME})
+set(CPACK_PACKAGE_VENDOR "Seed 23052635 maintainers")
+set(CPACK_PACKAGE_FILE_NAME ${PROJECT_NAME}-${PROJECT_VERSION}-win64)
+set(CPACK_GENERATOR ZIP)
+set(CPACK_STRIP_FILES ON)
+set(CPACK_SOURCE_IGNORE_FILES "/\\\\.git/" "/build/" "/build-[^/]*/" "/out/")
+include(CPack)
