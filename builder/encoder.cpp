@@ -299,6 +299,9 @@ void pack(int fd, const char* name)
         else
             break;
     }
+    // The list is read whole: it may be one of the files about to be
+    // replaced, which some systems refuse to replace while it is open.
+    closeFd(fd);
     closeall();
 }
 

@@ -8,7 +8,7 @@
 // run that fails, or is interrupted, leaves the folder as it was.
 #include "encoder.h"
 #include "lengthstate.h"
-#include "outstream.h"
+#include "files.h"
 #include "signals.h"
 
 #include <cstdio>

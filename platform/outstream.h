@@ -1,5 +1,4 @@
-// Files by name, and buffered output on a file descriptor with every
-// failure reported.
+// Buffered output on a file descriptor with every failure reported.
 //
 // The standard streams hide a failed write until a later flush, and a
 // failed flush at close is easy to miss; this stream reports each to its
@@ -8,6 +7,8 @@
 // always holds a prefix of what was put.
 #ifndef ZV_OUTSTREAM_H
 #define ZV_OUTSTREAM_H
+
+#include "files.h"
 
 #include <array>
 #include <cstddef>
@@ -64,42 +65,6 @@ inline bool reserve(OutStream<Size>& s, std::size_t n)
 {
     return Size - s.used >= n || flush(s);
 }
-
-// Opens name for reading. Returns the descriptor, or -1.
-int openInput(const char* name);
-
-// Creates name for writing, failing when anything of that name exists
-// (a link is not followed). Returns the descriptor, or -1 with errno set.
-int createNew(const char* name);
-
-// Opens the regular file name for appending, without following a link.
-// Returns the descriptor, or -1.
-int openAppend(const char* name);
-
-// Puts the file from in the place of the name to, whatever stands there
-// (a link is replaced, not followed); false on failure, with errno set.
-bool replaceFile(const char* from, const char* to);
-
-// Removes the name; true when it is gone. Async-signal-safe.
-bool removeFile(const char* name);
-
-// True when name is a folder (a link to one does not count).
-bool isFolder(const char* name);
-
-// True when the descriptors a and b are the same regular file.
-bool sameRegularFile(int a, int b);
-
-// This process's id, for names unique to a run.
-int processId();
-
-// Makes sure that standard input, output and error are open, so that no
-// file the program opens takes their place: each closed one is opened on
-// the null device for reading only, where a write still fails.
-void openStandardStreams();
-
-// Closes; false when the system reports a failure. The descriptor is
-// closed either way. Async-signal-safe.
-bool closeFd(int fd);
 
 template <std::size_t Size>
 bool close(OutStream<Size>& s)

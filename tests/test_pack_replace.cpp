@@ -162,6 +162,7 @@ class PackSignal : public testing::TestWithParam<SignalCase> {};
 
 TEST_P(PackSignal, EndsByTheSignalAndLeavesTheFolderAsItWas)
 {
+    ZV_SKIP_ON_WINDOWS("signals sent by kill(2) to a program");
     TempDir tmp;
     fs::path dir = folderWithOldDatabase(tmp);
     std::map<std::string, std::string> before = snapshot(dir);
@@ -179,6 +180,7 @@ INSTANTIATE_TEST_SUITE_P(Signals, PackSignal, testing::ValuesIn(signalCases),
 
 TEST(PackSignals, SignalIgnoredAtTheStartStaysIgnored)
 {
+    ZV_SKIP_ON_WINDOWS("signals sent by kill(2) to a program");
     TempDir tmp;
     fs::path dir = folderWithOldDatabase(tmp);
     std::map<std::string, std::string> before = snapshot(dir);
@@ -196,6 +198,7 @@ TEST(PackSignals, SignalIgnoredAtTheStartStaysIgnored)
 // ends the run by SIGPIPE, with the temporary files removed first.
 TEST(PackSignals, BrokenPipeOnTheMessages)
 {
+    ZV_SKIP_ON_WINDOWS("SIGPIPE, the signal of a write to a pipe nobody reads");
     TempDir dir;
     std::string list = mixedList(20000) + std::string(50, 'x') + "\n" + mixedList(100);
     writeFile(dir / "list", list);
@@ -214,6 +217,7 @@ TEST(PackSignals, BrokenPipeOnTheMessages)
 // put in place at the end, and the run says so.
 TEST(PackFaults, FolderRemovedBeforeTheFilesArePutInPlace)
 {
+    ZV_SKIP_ON_WINDOWS("a way to remove a folder whose files a program holds open");
     TempDir tmp;
     fs::path dir = tmp / "db";
     fs::create_directory(dir);
@@ -246,6 +250,7 @@ struct NameCase {
     const char* name;
     std::function<void(const fs::path& dir, const std::string& list)> make;
     const char* argument;
+    const char* lacksOnWindows = nullptr;  // what the case needs that Windows lacks
 };
 
 void PrintTo(const NameCase& c, std::ostream* os) { *os << c.name; }
@@ -270,13 +275,16 @@ const NameCase nameCases[] = {
          writeFile(dir / "list", list);
          mkfifo((dir / "words.5").c_str(), 0666);
      },
-     "list"},
+     "list", "FIFOs"},
 };
 
 class PackNames : public testing::TestWithParam<NameCase> {};
 
 TEST_P(PackNames, AreReplacedByTheDatabaseOfTheWholeList)
 {
+    if (GetParam().lacksOnWindows) {
+        ZV_SKIP_ON_WINDOWS(GetParam().lacksOnWindows);
+    }
     TempDir dir;
     std::string list = mixedList(20000);
     GetParam().make(dir.path(), list);
@@ -327,6 +335,7 @@ class PackClosedStreams : public testing::TestWithParam<ClosedCase> {};
 // a long entry goes nowhere and the database is whole.
 TEST_P(PackClosedStreams, DatabaseIsWholeAndNothingElseIsWritten)
 {
+    ZV_SKIP_ON_WINDOWS("start with closed standard streams: Wine does not start a program so");
     TempDir dir;
     std::string list = mixedList(3000) + std::string(45, 'y') + "\n" + mixedList(300);
     writeFile(dir / "list", list);

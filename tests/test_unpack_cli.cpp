@@ -145,6 +145,7 @@ class UnpackSelf : public testing::TestWithParam<SelfCase> {};
 
 TEST_P(UnpackSelf, FilePrintedOntoItselfIsRefused)
 {
+    ZV_SKIP_ON_WINDOWS("file identity of a standard output that Wine hands over from Linux");
     TempDir dir;
     writeFile(dir / "words.1", manyAs());
     fs::create_hard_link(dir / "words.1", dir / "other");
@@ -162,6 +163,7 @@ INSTANTIATE_TEST_SUITE_P(Faults, UnpackSelf, testing::ValuesIn(selfCases),
 
 TEST(UnpackFaults, ClosedStandardOutputIsAFailedWrite)
 {
+    ZV_SKIP_ON_WINDOWS("start with closed standard streams: Wine does not start a program so");
     TempDir dir;
     writeFile(dir / "words.1", manyAs());
     for (bool errorClosed : {false, true}) {

@@ -4,6 +4,7 @@
 //
 // The word length comes from the number after the last full stop of FILE.
 #include "decoder.h"
+#include "files.h"
 #include "signals.h"
 
 #include <cstdio>

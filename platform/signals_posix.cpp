@@ -1,4 +1,5 @@
-// The signals that end a run: catching them, holding them back.
+// The signals that end a run on POSIX systems: catching them, holding
+// them back.
 #include "signals.h"
 
 #include <csignal>

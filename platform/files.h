@@ -1,0 +1,47 @@
+// Files by name and by descriptor: what the programs ask of the system
+// besides reading and writing. One source file per system implements it:
+// files_posix.cpp and files_windows.cpp.
+#ifndef ZV_FILES_H
+#define ZV_FILES_H
+
+namespace zv {
+
+// Opens name for reading. Returns the descriptor, or -1.
+int openInput(const char* name);
+
+// Creates name for writing, failing when anything of that name exists
+// (a link is not followed). Returns the descriptor, or -1 with errno set.
+int createNew(const char* name);
+
+// Opens the regular file name for appending, without following a link.
+// Returns the descriptor, or -1.
+int openAppend(const char* name);
+
+// Puts the file from in the place of the name to, whatever stands there
+// (a link is replaced, not followed); false on failure, with errno set.
+bool replaceFile(const char* from, const char* to);
+
+// Removes the name; true when it is gone. Async-signal-safe.
+bool removeFile(const char* name);
+
+// True when name is a folder (a link to one does not count).
+bool isFolder(const char* name);
+
+// True when the descriptors a and b are the same regular file.
+bool sameRegularFile(int a, int b);
+
+// This process's id, for names unique to a run.
+int processId();
+
+// Makes sure that standard input, output and error are open, so that no
+// file the program opens takes their place: each closed one is opened on
+// the null device for reading only, where a write still fails.
+void openStandardStreams();
+
+// Closes; false when the system reports a failure. The descriptor is
+// closed either way. Async-signal-safe.
+bool closeFd(int fd);
+
+}  // namespace zv
+
+#endif

@@ -1,0 +1,111 @@
+// Files by name and by descriptor on Windows, through the C runtime's
+// descriptors and, where it has no call, the Windows API.
+#include "files.h"
+
+#include <cerrno>
+#include <cstdlib>
+#include <fcntl.h>
+#include <io.h>
+#include <process.h>
+#include <sys/stat.h>
+#include <windows.h>
+
+namespace zv {
+
+namespace {
+
+// Every file in binary, so that the C runtime neither adds a carriage
+// return to a line feed nor stops a read at a Ctrl-Z: what the programs
+// read and write is what the file holds. No child process inherits them.
+int openRetrying(const char* name, int flags)
+{
+    return ::_open(name, flags | _O_BINARY | _O_NOINHERIT, _S_IREAD | _S_IWRITE);
+}
+
+bool isFolderAttribute(const char* name)
+{
+    DWORD attributes = ::GetFileAttributesA(name);
+    return attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY);
+}
+
+}  // namespace
+
+int openInput(const char* name)
+{
+    return openRetrying(name, _O_RDONLY);
+}
+
+int createNew(const char* name)
+{
+    return openRetrying(name, _O_WRONLY | _O_CREAT | _O_EXCL);
+}
+
+int openAppend(const char* name)
+{
+    int fd = openRetrying(name, _O_WRONLY | _O_APPEND);
+    struct _stat64 st;
+    if (fd >= 0 && (::_fstat64(fd, &st) != 0 || !(st.st_mode & _S_IFREG))) {
+        ::_close(fd);
+        errno = EINVAL;
+        return -1;
+    }
+    return fd;
+}
+
+bool replaceFile(const char* from, const char* to)
+{
+    // The C runtime's rename refuses a name that exists.
+    if (::MoveFileExA(from, to, MOVEFILE_REPLACE_EXISTING))
+        return true;
+    errno = isFolderAttribute(to) ? EISDIR : EACCES;
+    return false;
+}
+
+bool removeFile(const char* name)
+{
+    return ::_unlink(name) == 0 || errno == ENOENT;
+}
+
+bool isFolder(const char* name)
+{
+    return isFolderAttribute(name);
+}
+
+bool sameRegularFile(int a, int b)
+{
+    // The C runtime has no inode numbers: the volume and the file index
+    // tell a file.
+    auto info = [](int fd, BY_HANDLE_FILE_INFORMATION& i) {
+        auto h = reinterpret_cast<HANDLE>(::_get_osfhandle(fd));
+        return h != INVALID_HANDLE_VALUE && ::GetFileType(h) == FILE_TYPE_DISK &&
+               ::GetFileInformationByHandle(h, &i);
+    };
+    BY_HANDLE_FILE_INFORMATION ia, ib;
+    return info(a, ia) && info(b, ib) && !(ia.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) &&
+           ia.dwVolumeSerialNumber == ib.dwVolumeSerialNumber &&
+           ia.nFileIndexHigh == ib.nFileIndexHigh && ia.nFileIndexLow == ib.nFileIndexLow;
+}
+
+int processId()
+{
+    return ::_getpid();
+}
+
+void openStandardStreams()
+{
+    for (int fd = 0; fd <= 2; ++fd) {
+        if (::_get_osfhandle(fd) != -1)
+            continue;
+        // The lowest free descriptor is fd itself. Without a null device
+        // nothing is safe to open: end the run as a failure.
+        if (openRetrying("NUL", _O_RDONLY) != fd)
+            std::exit(EXIT_FAILURE);
+    }
+}
+
+bool closeFd(int fd)
+{
+    return ::_close(fd) == 0;
+}
+
+}  // namespace zv
