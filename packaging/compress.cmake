@@ -1,6 +1,8 @@
 # Run by CPack on the staging folder before it packs: a Debian package
 # gets its man pages and changelog gzipped with -9n, as Debian's policy
-# wants. The other packages keep the pages as `cmake --install` puts them.
+# wants, and its licence only in the copyright file (lintian takes a
+# LICENSE beside it as an extra licence file). The other packages keep the
+# files as `cmake --install` puts them.
 if(NOT CPACK_GENERATOR STREQUAL "DEB")
   return()
 endif()
@@ -20,5 +22,6 @@ foreach(page IN LISTS pages)
   endif()
 endforeach()
 
+file(REMOVE ${root}/${CPACK_ZV_DOC_DIR}/LICENSE)
 file(COPY ${CPACK_ZV_CHANGELOG} DESTINATION ${root}/${CPACK_ZV_DOC_DIR})
 zv_gzip(${root}/${CPACK_ZV_DOC_DIR}/changelog)

@@ -2,10 +2,12 @@
 # Debian package and a tarball of what `cmake --install` installs.
 set(ZV_PACKAGING_DIR ${CMAKE_CURRENT_LIST_DIR})
 
-# What Debian wants besides the programs and the man pages: the copyright
-# file and the changelog, in the package's doc folder.
+# The licence, in the doc folder of every install and package: LICENSE as it
+# stands, and the copyright file that Debian wants (the Debian package keeps
+# only that one, and gets the changelog too).
 set(ZV_DOC_DIR ${CMAKE_INSTALL_DATADIR}/doc/${PROJECT_NAME})
-install(FILES ${ZV_PACKAGING_DIR}/copyright DESTINATION ${ZV_DOC_DIR})
+install(FILES ${PROJECT_SOURCE_DIR}/LICENSE ${ZV_PACKAGING_DIR}/copyright
+        DESTINATION ${ZV_DOC_DIR})
 
 set(CPACK_PACKAGE_NAME ${PROJECT_NAME})
 set(CPACK_PACKAGE_VENDOR "Seed 23052635 maintainers")
