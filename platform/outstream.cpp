@@ -6,18 +6,50 @@
 #include <unistd.h>
 #ifdef _WIN32
 #include <io.h>
+#include <windows.h>
 #endif
 
 namespace zv {
 
 namespace {
 
+#ifdef _WIN32
+
+// Every file in binary, so that the C runtime neither adds a carriage
+// return to a line feed nor stops a read at a Ctrl-Z: what the programs
+// read and write is what the file holds. No child process inherits them.
+constexpr int openFlags = O_BINARY | O_NOINHERIT;
+
+// Writes the whole of data to fd as it stands; see writeAll. Through
+// WriteFile, which tells how much of a failed write reached the file,
+// where the C runtime's write reports a failure and none of it. A file
+// opened for appending stands at its end from the open on (openOutput).
+std::size_t writeRaw(int fd, const unsigned char* data, std::size_t n)
+{
+    HANDLE file = reinterpret_cast<HANDLE>(::_get_osfhandle(fd));
+    std::size_t done = 0;
+    while (done < n) {
+        constexpr std::size_t most = 1 << 30;
+        DWORD k = 0;
+        BOOL ok = ::WriteFile(file, data + done, static_cast<DWORD>(n - done < most ? n - done : most), &k,
+                              nullptr);
+        done += k;
+        if (!ok || k == 0)
+            break;
+    }
+    return done;
+}
+
+#else
+
+constexpr int openFlags = O_CLOEXEC;
+
 // Writes the whole of data to fd as it stands; see writeAll.
 std::size_t writeRaw(int fd, const unsigned char* data, std::size_t n)
 {
     std::size_t done = 0;
     while (done < n) {
-        auto k = ::write(fd, data + done, n - done);
+        ssize_t k = ::write(fd, data + done, n - done);
         if (k > 0)
             done += static_cast<std::size_t>(k);
         else if (k < 0 && errno == EINTR)
@@ -28,13 +60,6 @@ std::size_t writeRaw(int fd, const unsigned char* data, std::size_t n)
     return done;
 }
 
-#ifdef _WIN32
-// Every file in binary, so that the C runtime neither adds a carriage
-// return to a line feed nor stops a read at a Ctrl-Z: what the programs
-// read and write is what the file holds. No child process inherits them.
-constexpr int openFlags = O_BINARY | O_NOINHERIT;
-#else
-constexpr int openFlags = O_CLOEXEC;
 #endif
 
 int openRetrying(const char* name, int flags)
@@ -135,11 +160,24 @@ int openInput(const char* name)
 
 int openOutput(const char* name, bool append)
 {
-    return openRetrying(name, O_WRONLY | O_CREAT | (append ? O_APPEND : O_TRUNC));
+    int fd = openRetrying(name, O_WRONLY | O_CREAT | (append ? O_APPEND : O_TRUNC));
+#ifdef _WIN32
+    // The C runtime goes to the end before each of its own writes to an
+    // O_APPEND file; writeRaw goes there once, as no one else writes it.
+    if (fd >= 0 && append && ::_lseeki64(fd, 0, SEEK_END) < 0) {
+        ::close(fd);
+        return -1;
+    }
+#endif
+    return fd;
 }
 
 bool closeFd(int fd)
 {
+#ifdef _WIN32
+    if (fd == textFd)
+        textFd = -1;  // the number may come back for a file of bytes
+#endif
     // On Linux the descriptor is released even when close is interrupted,
     // so it is never retried.
     return ::close(fd) == 0 || errno == EINTR;
