@@ -2,6 +2,8 @@
 // descriptors and, where it has no call, the Windows API.
 #include "files.h"
 
+#include "outstream.h"
+
 #include <cerrno>
 #include <cstdlib>
 #include <fcntl.h>
@@ -42,9 +44,13 @@ int createNew(const char* name)
 
 int openAppend(const char* name)
 {
+    // The C runtime goes to the end before each of its own writes to an
+    // _O_APPEND file; the output stream writes through WriteFile, and goes
+    // there once, as no one else writes the file.
     int fd = openRetrying(name, _O_WRONLY | _O_APPEND);
     struct _stat64 st;
-    if (fd >= 0 && (::_fstat64(fd, &st) != 0 || !(st.st_mode & _S_IFREG))) {
+    if (fd >= 0 && (::_fstat64(fd, &st) != 0 || !(st.st_mode & _S_IFREG) ||
+                    ::_lseeki64(fd, 0, SEEK_END) < 0)) {
         ::_close(fd);
         errno = EINVAL;
         return -1;
@@ -105,6 +111,7 @@ void openStandardStreams()
 
 bool closeFd(int fd)
 {
+    endTextOutput(fd);
     return ::_close(fd) == 0;
 }
 

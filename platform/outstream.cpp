@@ -6,18 +6,43 @@
 #include <unistd.h>
 #ifdef _WIN32
 #include <io.h>
+#include <windows.h>
 #endif
 
 namespace zv {
 
 namespace {
 
+#ifdef _WIN32
+
+// Writes the whole of data to fd as it stands; see writeAll. Through
+// WriteFile, which tells how much of a failed write reached the file,
+// where the C runtime's write reports a failure and none of it. A file
+// opened for appending stands at its end from the open on (openAppend).
+std::size_t writeRaw(int fd, const unsigned char* data, std::size_t n)
+{
+    HANDLE file = reinterpret_cast<HANDLE>(::_get_osfhandle(fd));
+    std::size_t done = 0;
+    while (done < n) {
+        constexpr std::size_t most = 1 << 30;
+        DWORD k = 0;
+        BOOL ok = ::WriteFile(file, data + done, static_cast<DWORD>(n - done < most ? n - done : most), &k,
+                              nullptr);
+        done += k;
+        if (!ok || k == 0)
+            break;
+    }
+    return done;
+}
+
+#else
+
 // Writes the whole of data to fd as it stands; see writeAll.
 std::size_t writeRaw(int fd, const unsigned char* data, std::size_t n)
 {
     std::size_t done = 0;
     while (done < n) {
-        auto k = ::write(fd, data + done, n - done);
+        ssize_t k = ::write(fd, data + done, n - done);
         if (k > 0)
             done += static_cast<std::size_t>(k);
         else if (k < 0 && errno == EINTR)
@@ -27,6 +52,8 @@ std::size_t writeRaw(int fd, const unsigned char* data, std::size_t n)
     }
     return done;
 }
+
+#endif
 
 }  // namespace
 
@@ -107,6 +134,20 @@ std::size_t writeAll(int fd, const unsigned char* data, std::size_t n)
 {
     return writeRaw(fd, data, n);
 }
+
+#endif
+
+#ifdef _WIN32
+
+void endTextOutput(int fd)
+{
+    if (fd == textFd)
+        textFd = -1;  // the number may come back for a file of bytes
+}
+
+#else
+
+void endTextOutput(int) {}
 
 #endif
 

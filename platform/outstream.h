@@ -36,6 +36,10 @@ std::size_t writeAll(int fd, const unsigned char* data, std::size_t n);
 // text mode does not tell. On Linux the bytes go out as they are.
 int textOutput(int fd);
 
+// Tells that fd, once made a text stream, is closed: a file opened later
+// under its number is written as it stands.
+void endTextOutput(int fd);
+
 template <std::size_t Size>
 bool flush(OutStream<Size>& s)
 {

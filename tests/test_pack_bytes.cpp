@@ -54,6 +54,12 @@ const Case cases[] = {
     {"ctrl_z_ends_input", "ab\n\x1a" "cd\n", {{2, bytes({0x00, 0x08})}}},
     {"ctrl_z_ends_unfinished_line", "ab\ncd\x1a" "e\n", {{2, bytes({0x00, 0x08, 0x10, 0x18})}}},
     {"carriage_returns_dropped", "a\rb\r\n\rab\r\r\n", {{2, bytes({0x00, 0x08, 0x00})}}},
+    // Line feed, carriage return and Ctrl-Z bytes, which a file written in
+    // text mode would change.
+    {"bytes_of_text_mode_line_ends", "abc\nabd\nqrst\nqrbt\nabcdea\nabcdeb\n",
+     {{3, bytes({0x00, 0x08, 0x10, 0x1A})},
+      {4, bytes({0x80, 0x88, 0x90, 0x98, 0x0A})},
+      {6, bytes({0x00, 0x08, 0x10, 0x18, 0x20, 0x00, 0x0D})}}},
 };
 
 class PackBytes : public testing::TestWithParam<Case> {};

@@ -48,6 +48,10 @@ const Case cases[] = {
     {"unfilled_positions_print_question_marks", bytes({0x02, 0xD8, 0x09}), 3, "??a\n?ba\n"},
     {"empty_file_prints_nothing", "", 7, ""},
     {"one_letter_offsets", bytes({0x00, 0x07}), 1, repeat("a\n", 9)},
+    // Ctrl-Z, line feed and carriage return bytes: a file read in text mode
+    // would end at the first or lose the last.
+    {"bytes_of_text_mode_line_ends", bytes({0x00, 0x08, 0x10, 0x1A, 0x0A, 0x0D}), 3,
+     "abc\nabd\nabb\nabb\nabb\n"},
 };
 
 class UnpackBytes : public testing::TestWithParam<Case> {};

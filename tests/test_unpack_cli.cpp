@@ -150,7 +150,9 @@ TEST_P(UnpackSelf, FilePrintedOntoItselfIsRefused)
     writeFile(dir / "words.1", manyAs());
     fs::create_hard_link(dir / "words.1", dir / "other");
     std::string output = (dir / GetParam().output).string();
-    Result r = runWith(zvunpack(), {"words.1"}, dir.path(), {}, "", [output] {
+    // Should the refusal fail, the file size limit ends the run long
+    // before the disk is full.
+    Result r = runWith(zvunpack(), {"words.1"}, dir.path(), {.fsize = 1 << 24}, "", [output] {
         dup2(open(output.c_str(), O_WRONLY | O_APPEND), 1);
     });
     EXPECT_EQ(r.status, 1);
