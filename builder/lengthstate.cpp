@@ -138,7 +138,11 @@ void closeall()
             continue;
         FileName name = fileName(len);
         if (!replaceFile(temporaryNames[len - 1].data(), name.data())) {
-            if (errno == EISDIR || errno == ENOTEMPTY || errno == EEXIST)
+            // What stands under the name may not be replaced (a folder, a
+            // file of another user's in a sticky folder): as if words.N
+            // could not be opened. Anything else is a failed write.
+            int e = errno;
+            if (e == EISDIR || e == ENOTEMPTY || e == EEXIST || e == EACCES || e == EPERM || e == EBUSY)
                 fail("Couldn't open \"%s\"\n", name.data());
             writeFailed();
         }

@@ -245,6 +245,27 @@ TEST(PackFaults, FolderNamedAsADatabaseFile)
     EXPECT_EQ(snapshot(dir.path()), before);
 }
 
+// In a sticky folder (as /tmp is) only its owner may replace a file of
+// another user's: that words.N cannot be replaced.
+TEST(PackFaults, FileOfAnotherUserInAStickyFolder)
+{
+    ZV_SKIP_ON_WINDOWS("sticky folders and users to run a program as");
+    if (geteuid() != 0)
+        GTEST_SKIP() << "needs root, to run zvpack as another user";
+    TempDir dir;
+    writeFile(dir / "list", "hello\nworld\n");
+    writeFile(dir / "words.5", "root's own");
+    fs::permissions(dir.path(), fs::perms::all | fs::perms::sticky_bit);
+    std::map<std::string, std::string> before = snapshot(dir.path());
+    Result r = runWith(zvpack(), {"list"}, dir.path(), {}, "", [] {
+        if (setgid(65534) != 0 || setuid(65534) != 0)
+            _exit(125);
+    });
+    EXPECT_EQ(r.status, 1);
+    EXPECT_EQ(r.err, "Couldn't open \"words.5\"\n");
+    EXPECT_EQ(snapshot(dir.path()), before);
+}
+
 // What stands under a database file's name, and the list zvpack is given.
 struct NameCase {
     const char* name;
