@@ -14,7 +14,8 @@ void encode(std::string_view entry);
 
 // Packs the word list open on fd into the current folder, reporting over-
 // long lines and entries; name is the list's name for messages. Returns
-// normally only when the whole list is written and every file closed.
+// normally only when the whole list is written, fd closed, and every
+// database file closed and put in place.
 void pack(int fd, const char* name);
 
 }  // namespace zv

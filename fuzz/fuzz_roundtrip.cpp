@@ -94,9 +94,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     zvfuzz::setContents(messages, "");
     if (dup2(messages, STDERR_FILENO) < 0)
         zvfuzz::die("dup2");
-    zv::pack(list, "list");
+    zv::pack(list, "list");  // closes the list once it is read
     std::fflush(stderr);
-    close(list);
     if (dup2(realStderr, STDERR_FILENO) < 0)
         zvfuzz::die("dup2");
 
