@@ -1,0 +1,115 @@
+// A chunk of a database file read in two passes, for files of 8 letters
+// or more, with the same result as the reading rule (format.h) byte by
+// byte.
+//
+// Where a byte lands: its place is the cursor after its offset, and the
+// entry it belongs to is the number of times the cursor passed the length
+// on the way. With 8 letters or more a byte moves the cursor by at most 8
+// places (offset 7 and a letter), so it passes the length at most once.
+//
+// The first pass drops each byte into a row for its entry: a letter at its
+// place, a capital at its place among the row's capitals, any other
+// modifier at the row's drop place; a row holds 0 where nothing fell.
+// spreadChunk does it a byte at a time; spreadChunkSse2 computes the places
+// sixteen bytes at a time (a running sum of offsets and letters, divided by
+// the length) and only drops the bytes one by one.
+//
+// The second pass (a kernel per instruction set: rows_portable.cpp,
+// rows_sse2.cpp, rows_avx2.cpp, around rows_kernel.h) builds each entry
+// from the one before by taking the letters of its row, makes the letters
+// under its capitals upper case, and prints it with its line end. An entry
+// with any other modifier, or with modifiers pending from before the chunk,
+// prints through outputModified, the plain way.
+#ifndef ZV_ROWS_H
+#define ZV_ROWS_H
+
+#include "decoder.h"
+#include "format.h"
+
+#include <array>
+#include <cstddef>
+
+namespace zv {
+
+// The entry being read: the frame's letters (the places past the length are
+// room for whole-register copies and mean nothing), and the modifiers
+// collected for it in file order, each with the letter place it stands
+// before. Modifiers beyond the most the builder writes in one entry only
+// come from a crafted file; they are dropped.
+struct Entry {
+    alignas(32) std::array<char, 64> frame;
+    int modifiers = 0;
+    std::array<unsigned char, maxModifiers> modifierCodes;
+    std::array<unsigned char, maxModifiers> modifierOffsets;
+};
+
+// Prints an entry of fn letters with modifiers at p; returns the end of
+// what it printed.
+unsigned char* outputModified(unsigned char* p, int fn, const Entry& e);
+
+// The bytes read in one go by two passes, and the shortest length they
+// read. A chunk's places, counted from the start of its first entry, stay
+// below 1100, where spreadChunkSse2's 16-bit division is exact.
+inline constexpr int chunkBytes = 128;
+inline constexpr int shortestRowLength = maxOffset + 1;
+
+// A row: the letters at places 0 to 39 (to 63 for whole registers), the
+// drop place 63, and the capitals at capitals + place.
+inline constexpr int rowBytes = 128;
+inline constexpr int dropPlace = 63;
+inline constexpr int capitals = 64;
+
+constexpr bool isCapitalByte(unsigned char byte) { return byte / 8 == capitalCode - firstCode; }
+
+// Where the first pass drops a byte of place `place` in its row.
+constexpr int rowSlot(unsigned char byte, int place)
+{
+    return !isModifierByte(byte) ? place : isCapitalByte(byte) ? capitals + place : dropPlace;
+}
+
+struct Rows {
+    // Row k for entry k of the chunk; the second pass clears each row it
+    // reads, so they are all 0 between chunks.
+    alignas(32) std::array<std::array<unsigned char, rowBytes>, chunkBytes + 1> rows{};
+    // Each byte's entry and place.
+    std::array<unsigned char, chunkBytes> entry;
+    std::array<unsigned char, chunkBytes> place;
+};
+
+// The most one chunk prints: each entry it completes with its line end,
+// and every modifier it holds or that was pending before it, and room for
+// a whole register past the end.
+inline constexpr std::size_t chunkPrinted =
+    (chunkBytes + 1) * (maxWordLength + 1) + chunkBytes + maxModifiers + 64;
+
+// First pass over the chunkBytes bytes at q of a file of length n (8 or
+// more), cursor the cursor before them: fills the rows and returns the
+// number of entries the chunk completes; entry k = that number is still
+// open. cursor is then the cursor after the chunk.
+int spreadChunk(const unsigned char* q, int n, int& cursor, Rows& r);
+#if defined(__SSE2__)
+int spreadChunkSse2(const unsigned char* q, int n, int& cursor, Rows& r);
+#endif
+
+// Collects the modifiers of entry k of the chunk at q into e, after those
+// pending from before for the first. from is where its bytes are looked for
+// (no earlier than the bytes of entry k), and is left after them.
+void collectModifiers(const unsigned char* q, const Rows& r, int k, Entry& e, int& from);
+
+// Both passes over the chunkBytes bytes at q, one kernel per instruction
+// set: prints the entries the chunk completes at p, and leaves the cursor
+// and the open entry in cursor and e, with its letters and modifiers so
+// far, as the reading rule would. Returns the end of what it printed (at
+// most chunkPrinted bytes).
+using ChunkKernel = unsigned char* (*)(const unsigned char* q, int n, int& cursor, Rows& r, Entry& e,
+                                       unsigned char* p);
+unsigned char* readChunkPortable(const unsigned char* q, int n, int& cursor, Rows& r, Entry& e,
+                                 unsigned char* p);
+#if defined(__SSE2__)
+unsigned char* readChunkSse2(const unsigned char* q, int n, int& cursor, Rows& r, Entry& e, unsigned char* p);
+unsigned char* readChunkAvx2(const unsigned char* q, int n, int& cursor, Rows& r, Entry& e, unsigned char* p);
+#endif
+
+}  // namespace zv
+
+#endif
