@@ -76,6 +76,9 @@ struct Rows {
     std::array<unsigned char, chunkBytes> place;
 };
 
+// Where the bytes of entry k start in the chunk: r.entry never decreases.
+int firstByte(const Rows& r, int k);
+
 // The most one chunk prints: each entry it completes with its line end,
 // and every modifier it holds or that was pending before it, and room for
 // a whole register past the end.
@@ -92,9 +95,15 @@ int spreadChunkSse2(const unsigned char* q, int n, int& cursor, Rows& r);
 #endif
 
 // Collects the modifiers of entry k of the chunk at q into e, after those
-// pending from before for the first. from is where its bytes are looked for
-// (no earlier than the bytes of entry k), and is left after them.
-void collectModifiers(const unsigned char* q, const Rows& r, int k, Entry& e, int& from);
+// pending from before for the first.
+void collectModifiers(const unsigned char* q, const Rows& r, int k, Entry& e);
+
+// Prints entry k of the chunk at q, of n letters in frame (64 places),
+// with the modifiers among its bytes, none pending from before; returns
+// the end of what it printed (up to 40 bytes past it are overwritten).
+// This is outputModified's result, printed a run of letters at a time.
+unsigned char* printModifiedRow(unsigned char* p, int n, const unsigned char* q, const Rows& r, int k,
+                                const char* frame);
 
 // Both passes over the chunkBytes bytes at q, one kernel per instruction
 // set: prints the entries the chunk completes at p, and leaves the cursor

@@ -31,6 +31,7 @@ struct PortableFrame {
     }
     static void store(const Frame& f, Entry& e) { std::memcpy(e.frame.data(), f.data(), sizeof f); }
 
+    template <bool Wide>
     static void take(Frame& f, unsigned char* row)
     {
         for (std::size_t w = 0; w < words; ++w) {
@@ -44,6 +45,7 @@ struct PortableFrame {
 
     static LineEnd lineEnd(int n) { return n; }
 
+    template <bool Wide>
     static unsigned char* print(unsigned char* p, const Frame& f, unsigned char* row, LineEnd, int n)
     {
         for (std::size_t w = 0; w < letterWords; ++w) {

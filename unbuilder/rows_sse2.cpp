@@ -117,9 +117,10 @@ struct Sse2Frame {
             _mm_store_si128(reinterpret_cast<__m128i*>(e.frame.data() + 16 * i), f.v[i]);
     }
 
+    template <bool Wide>
     ZV_ROWS_TARGET static void take(Frame& f, unsigned char* row)
     {
-        for (int i = 0; i < 4; ++i) {
+        for (int i = 0; i < (Wide ? 4 : 2); ++i) {
             auto* at = reinterpret_cast<__m128i*>(row + 16 * i);
             __m128i x = _mm_load_si128(at);
             __m128i kept = _mm_cmpeq_epi8(x, _mm_setzero_si128());
@@ -139,6 +140,7 @@ struct Sse2Frame {
         return end;
     }
 
+    template <bool Wide>
     ZV_ROWS_TARGET static unsigned char* print(unsigned char* p, const Frame& f, unsigned char* row,
                                                const LineEnd& end, int n)
     {
