@@ -146,7 +146,8 @@ unsigned char* decodeChunks(const unsigned char* q, const unsigned char* end, in
 {
     if (kernel && length >= shortestRowLength) {
         unsigned char* const limit = printLimit(out, chunkPrinted);
-        for (; end - q >= chunkBytes; q += chunkBytes) {
+        const int bytes = chunkLength(length);
+        for (; end - q >= bytes; q += bytes) {
             if (p > limit && !(p = flushAt(out, p)))
                 return nullptr;
             p = kernel(q, length, cursor, rows, e, p);

@@ -14,12 +14,12 @@ int spreadChunk(const unsigned char* q, int n, int& cursorInOut, Rows& r)
 {
     int cursor = cursorInOut;
     int k = 0;
-    for (std::size_t i = 0; i < chunkBytes; ++i) {
+    r.bytes = chunkLength(n);
+    for (std::size_t i = 0; i < static_cast<std::size_t>(r.bytes); ++i) {
         unsigned char c = q[i];
         cursor += byteOffset(c);
-        int passed = cursor >= n;
-        cursor -= passed ? n : 0;
-        k += passed;
+        for (; cursor >= n; cursor -= n)
+            ++k;
         r.entry[i] = static_cast<unsigned char>(k);
         r.place[i] = static_cast<unsigned char>(cursor);
         // A code is never 0.
@@ -40,7 +40,7 @@ int firstByte(const Rows& r, int k)
         return 0;
     const __m128i last = _mm_set1_epi8(static_cast<char>(k - 1));
     __m128i counts = _mm_setzero_si128();  // of each lane, at most 8
-    for (std::size_t i = 0; i < chunkBytes; i += 16) {
+    for (std::size_t i = 0; i < static_cast<std::size_t>(r.bytes); i += 16) {
         __m128i x = _mm_loadu_si128(reinterpret_cast<const __m128i*>(r.entry.data() + i));
         counts = _mm_sub_epi8(counts, _mm_cmpeq_epi8(_mm_min_epu8(x, last), x));
     }
@@ -57,7 +57,7 @@ void collectModifiers(const unsigned char* q, const Rows& r, int k, Entry& e)
 {
     if (k > 0)
         e.modifiers = 0;  // those pending belong to the first entry
-    for (auto i = static_cast<std::size_t>(firstByte(r, k)); i < chunkBytes && r.entry[i] == k; ++i) {
+    for (auto i = static_cast<std::size_t>(firstByte(r, k)); i < static_cast<std::size_t>(r.bytes) && r.entry[i] == k; ++i) {
         if (isModifierByte(q[i]) && e.modifiers < maxModifiers) {
             e.modifierCodes[static_cast<std::size_t>(e.modifiers)] = q[i];
             e.modifierOffsets[static_cast<std::size_t>(e.modifiers)] = r.place[i];
@@ -84,7 +84,7 @@ unsigned char* printModifiedRow(unsigned char* p, int n, const unsigned char* q,
         p += to - from;
         from = to;
     };
-    for (auto i = static_cast<std::size_t>(firstByte(r, k)); i < chunkBytes && r.entry[i] == k; ++i) {
+    for (auto i = static_cast<std::size_t>(firstByte(r, k)); i < static_cast<std::size_t>(r.bytes) && r.entry[i] == k; ++i) {
         if (!isModifierByte(q[i]))
             continue;
         copyTo(r.place[i]);

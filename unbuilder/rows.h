@@ -1,11 +1,10 @@
-// A chunk of a database file read in two passes, for files of 8 letters
+// A chunk of a database file read in two passes, for files of 2 letters
 // or more, with the same result as the reading rule (format.h) byte by
 // byte.
 //
 // Where a byte lands: its place is the cursor after its offset, and the
 // entry it belongs to is the number of times the cursor passed the length
-// on the way. With 8 letters or more a byte moves the cursor by at most 8
-// places (offset 7 and a letter), so it passes the length at most once.
+// on the way. An entry that no byte falls in repeats the one before.
 //
 // The first pass drops each byte into a row for its entry: a letter at its
 // place, a capital at its place among the row's capitals, any other
@@ -47,11 +46,20 @@ struct Entry {
 // what it printed.
 unsigned char* outputModified(unsigned char* p, int fn, const Entry& e);
 
-// The bytes read in one go by two passes, and the shortest length they
-// read. A chunk's places, counted from the start of its first entry, stay
-// below 1100, where spreadChunkSse2's 16-bit division is exact.
+// The bytes read in one go by two passes: at most chunkBytes, fewer for
+// short entries, so that a chunk completes at most chunkBytes entries (a
+// byte moves the cursor by at most 8 places: offset 7 and a letter). A
+// chunk's places, counted from the start of its first entry, then stay
+// below 1100, where spreadChunkSse2's 16-bit division is exact. Files of
+// one letter are read the plain way.
 inline constexpr int chunkBytes = 128;
-inline constexpr int shortestRowLength = maxOffset + 1;
+inline constexpr int shortestRowLength = 2;
+
+constexpr int chunkLength(int n)
+{
+    return n * 16 / 32 * 32 < chunkBytes ? n * 16 / 32 * 32 : chunkBytes;
+}
+static_assert(chunkLength(2) == 32 && chunkLength(8) == chunkBytes);
 
 // A row: the letters at places 0 to 39 (to 63 for whole registers), the
 // drop place 63, and the capitals at capitals + place.
@@ -71,9 +79,10 @@ struct Rows {
     // Row k for entry k of the chunk; the second pass clears each row it
     // reads, so they are all 0 between chunks.
     alignas(32) std::array<std::array<unsigned char, rowBytes>, chunkBytes + 1> rows{};
-    // Each byte's entry and place.
+    // Each byte's entry and place, for the chunk's bytes.
     std::array<unsigned char, chunkBytes> entry;
     std::array<unsigned char, chunkBytes> place;
+    int bytes = 0;  // chunkLength(n)
 };
 
 // Where the bytes of entry k start in the chunk: r.entry never decreases.
@@ -85,8 +94,8 @@ int firstByte(const Rows& r, int k);
 inline constexpr std::size_t chunkPrinted =
     (chunkBytes + 1) * (maxWordLength + 1) + chunkBytes + maxModifiers + 64;
 
-// First pass over the chunkBytes bytes at q of a file of length n (8 or
-// more), cursor the cursor before them: fills the rows and returns the
+// First pass over the chunkLength(n) bytes at q of a file of length n (2
+// or more), cursor the cursor before them: fills the rows and returns the
 // number of entries the chunk completes; entry k = that number is still
 // open. cursor is then the cursor after the chunk.
 int spreadChunk(const unsigned char* q, int n, int& cursor, Rows& r);
@@ -105,7 +114,7 @@ void collectModifiers(const unsigned char* q, const Rows& r, int k, Entry& e);
 unsigned char* printModifiedRow(unsigned char* p, int n, const unsigned char* q, const Rows& r, int k,
                                 const char* frame);
 
-// Both passes over the chunkBytes bytes at q, one kernel per instruction
+// Both passes over the chunkLength(n) bytes at q, one kernel per instruction
 // set: prints the entries the chunk completes at p, and leaves the cursor
 // and the open entry in cursor and e, with its letters and modifiers so
 // far, as the reading rule would. Returns the end of what it printed (at

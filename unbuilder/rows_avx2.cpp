@@ -47,7 +47,9 @@ ZV_ROWS_TARGET int spreadChunkAvx2(const unsigned char* q, int n, int& cursor, R
     __m256i sum = _mm256_set1_epi16(static_cast<short>(cursor));  // before the bytes at hand
     alignas(32) std::array<unsigned short, chunkBytes> at;
     alignas(32) std::array<unsigned char, chunkBytes> code;
-    for (std::size_t i = 0; i < chunkBytes; i += 32) {
+    r.bytes = chunkLength(n);
+    const auto bytes = static_cast<std::size_t>(r.bytes);
+    for (std::size_t i = 0; i < bytes; i += 32) {
         __m256i x = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(q + i));
         __m256i letter = _mm256_cmpeq_epi8(_mm256_min_epu8(x, _mm256_set1_epi8(static_cast<char>(0xCF))), x);
         __m256i isCapital = _mm256_cmpeq_epi8(_mm256_and_si256(x, _mm256_set1_epi8(static_cast<char>(0xF8))),
@@ -77,9 +79,9 @@ ZV_ROWS_TARGET int spreadChunkAvx2(const unsigned char* q, int n, int& cursor, R
     }
     unsigned char* rows = r.rows[0].data();
 #pragma GCC unroll 16
-    for (std::size_t i = 0; i < chunkBytes; ++i)
+    for (std::size_t i = 0; i < bytes; ++i)
         rows[at[i]] = code[i];
-    int entries = r.entry[chunkBytes - 1];
+    int entries = r.entry[bytes - 1];
     cursor = (_mm256_cvtsi256_si32(sum) & 0xFFFF) - entries * n;
     return entries;
 }

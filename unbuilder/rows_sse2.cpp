@@ -49,7 +49,9 @@ ZV_ROWS_TARGET int spreadChunkSse2(const unsigned char* q, int n, int& cursor, R
     // Each byte's row and slot in it, as one index into the rows, and code.
     alignas(16) std::array<unsigned short, chunkBytes> at;
     alignas(16) std::array<unsigned char, chunkBytes> code;
-    for (std::size_t i = 0; i < chunkBytes; i += 16) {
+    r.bytes = chunkLength(n);
+    const auto bytes = static_cast<std::size_t>(r.bytes);
+    for (std::size_t i = 0; i < bytes; i += 16) {
         __m128i x = _mm_loadu_si128(reinterpret_cast<const __m128i*>(q + i));
         __m128i letter = _mm_cmpeq_epi8(_mm_min_epu8(x, _mm_set1_epi8(static_cast<char>(0xCF))), x);
         __m128i isCapital = _mm_cmpeq_epi8(_mm_and_si128(x, _mm_set1_epi8(static_cast<char>(0xF8))),
@@ -84,9 +86,9 @@ ZV_ROWS_TARGET int spreadChunkSse2(const unsigned char* q, int n, int& cursor, R
     }
     unsigned char* rows = r.rows[0].data();
 #pragma GCC unroll 16
-    for (std::size_t i = 0; i < chunkBytes; ++i)
+    for (std::size_t i = 0; i < bytes; ++i)
         rows[at[i]] = code[i];
-    int entries = r.entry[chunkBytes - 1];
+    int entries = r.entry[bytes - 1];
     cursor = (_mm_cvtsi128_si32(sum) & 0xFFFF) - entries * n;
     return entries;
 }
