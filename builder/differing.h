@@ -7,7 +7,9 @@
 // i - prev - 1, where prev is the place of the differing letter before it
 // (or from - 1 for the first, from being where the pending letters start).
 // When no such gap passes 7, no repeated letter is written among them, and
-// the bytes are each letter's code times 8 plus its gap: a running maximum
+// the bytes are each letter's code times 8 plus its gap (a long gap before
+// the first differing letter is common, and its repeats are taken as
+// letters written; withLeadingRepeats): a running maximum
 // over the places gives every prev at once, and the bytes of the differing
 // places are then packed together by the mask.
 #ifndef ZV_DIFFERING_H
@@ -36,9 +38,18 @@ constexpr bool gapsFit(std::uint64_t differ, int from)
     return (clear & ~((std::uint64_t{1} << (from + 7)) - 1)) == 0;
 }
 
-// The kernels: write the bytes of the differing letters of the n letters
-// at letters (codes 'a' to 'z', 48 readable bytes) at o, given
-// gapsFit(differ, from) and differ != 0; return the end of what they wrote
+// The places a byte is written at for the letters of differ up to and
+// with the first: before it, the repeated letters at from + 7, from + 15,
+// ... while it is more than 7 places after the last byte written.
+constexpr std::uint64_t withLeadingRepeats(std::uint64_t differ, int from)
+{
+    std::uint64_t before = (std::uint64_t{1} << std::countr_zero(differ | std::uint64_t{1} << 63)) - 1;
+    return differ | (0x0101010101010101 << (from + maxOffset) & before);
+}
+
+// The kernels: write the bytes of the letters at the places of differ
+// among the n letters at letters (codes 'a' to 'z', 48 readable bytes) at
+// o, given gapsFit(differ, from) and differ != 0; return the end of what they wrote
 // (at most 8 bytes past it are overwritten). The pending letters then
 // start after the last differing one.
 #if defined(__SSE2__)

@@ -294,8 +294,9 @@ void encode(std::string_view entry)
         if (f.modifiers)
             writeModifier(w, 0, capitalCode);
         mi = f.modifiers;
-        if (differ && gapsFit(differ, w.from)) {
-            w.o = differingKernel(w.o, f.letters.data(), differ, w.from, n);
+        std::uint64_t written = withLeadingRepeats(differ, w.from);
+        if (differ && gapsFit(written, w.from)) {
+            w.o = differingKernel(w.o, f.letters.data(), written, w.from, n);
             w.from = 64 - std::countl_zero(differ);
             differ = 0;
         }

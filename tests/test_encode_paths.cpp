@@ -56,7 +56,7 @@ std::string nearCopies(std::mt19937& random, int lines, bool modifiers)
     std::map<std::size_t, std::string> last;
     std::string list;
     for (int i = 0; i < lines; ++i) {
-        std::size_t n = 1 + random() % 40;
+        std::size_t n = 1 + random() % 39;  // room for the letter an accented insert adds
         std::string& entry = last[n];
         if (entry.empty())
             entry = std::string(n, 'a');
