@@ -47,8 +47,8 @@ int firstByte(const Rows& r, int k)
     __m128i sums = _mm_sad_epu8(counts, _mm_setzero_si128());
     before = _mm_cvtsi128_si32(sums) + _mm_cvtsi128_si32(_mm_unpackhi_epi64(sums, sums));
 #else
-    for (unsigned char entry : r.entry)
-        before += entry < k;
+    for (std::size_t i = 0; i < static_cast<std::size_t>(r.bytes); ++i)
+        before += r.entry[i] < k;
 #endif
     return before;
 }
