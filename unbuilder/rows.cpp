@@ -3,10 +3,8 @@
 // entry.
 #include "rows.h"
 
+#include <bit>
 #include <cstring>
-#if defined(__SSE2__)
-#include <emmintrin.h>
-#endif
 
 namespace zv {
 
@@ -15,8 +13,10 @@ int spreadChunk(const unsigned char* q, int n, int& cursorInOut, Rows& r)
     int cursor = cursorInOut;
     int k = 0;
     r.bytes = chunkLength(n);
+    r.modifierBytes = {};
     for (std::size_t i = 0; i < static_cast<std::size_t>(r.bytes); ++i) {
         unsigned char c = q[i];
+        r.modifierBytes[i / 64] |= std::uint64_t{isModifierByte(c)} << (i % 64);
         cursor += byteOffset(c);
         for (; cursor >= n; cursor -= n)
             ++k;
@@ -31,47 +31,43 @@ int spreadChunk(const unsigned char* q, int n, int& cursorInOut, Rows& r)
     return k;
 }
 
-int firstByte(const Rows& r, int k)
+// Calls take(i) for each modifier byte i of entry k among left, in file
+// order, and takes them out of left with those of the entries before.
+template <class Take>
+void forEachModifier(const Rows& r, int k, ModifiersLeft& left, Take take)
 {
-    // The number of bytes of the entries before k.
-    int before = 0;
-#if defined(__SSE2__)
-    if (k == 0)
-        return 0;
-    const __m128i last = _mm_set1_epi8(static_cast<char>(k - 1));
-    __m128i counts = _mm_setzero_si128();  // of each lane, at most 8
-    for (std::size_t i = 0; i < static_cast<std::size_t>(r.bytes); i += 16) {
-        __m128i x = _mm_loadu_si128(reinterpret_cast<const __m128i*>(r.entry.data() + i));
-        counts = _mm_sub_epi8(counts, _mm_cmpeq_epi8(_mm_min_epu8(x, last), x));
-    }
-    __m128i sums = _mm_sad_epu8(counts, _mm_setzero_si128());
-    before = _mm_cvtsi128_si32(sums) + _mm_cvtsi128_si32(_mm_unpackhi_epi64(sums, sums));
-#else
-    for (std::size_t i = 0; i < static_cast<std::size_t>(r.bytes); ++i)
-        before += r.entry[i] < k;
-#endif
-    return before;
-}
-
-void collectModifiers(const unsigned char* q, const Rows& r, int k, Entry& e)
-{
-    if (k > 0)
-        e.modifiers = 0;  // those pending belong to the first entry
-    for (auto i = static_cast<std::size_t>(firstByte(r, k)); i < static_cast<std::size_t>(r.bytes) && r.entry[i] == k; ++i) {
-        if (isModifierByte(q[i]) && e.modifiers < maxModifiers) {
-            e.modifierCodes[static_cast<std::size_t>(e.modifiers)] = q[i];
-            e.modifierOffsets[static_cast<std::size_t>(e.modifiers)] = r.place[i];
-            ++e.modifiers;
+    for (std::uint64_t& bits : left) {
+        std::size_t base = static_cast<std::size_t>(&bits - left.data()) * 64;
+        for (; bits; bits &= bits - 1) {
+            std::size_t i = base + static_cast<std::size_t>(std::countr_zero(bits));
+            if (r.entry[i] > k)
+                return;
+            if (r.entry[i] == k)  // else a capital of an entry printed the fast way
+                take(i);
         }
     }
 }
 
+void collectModifiers(const unsigned char* q, const Rows& r, int k, Entry& e, ModifiersLeft& left)
+{
+    if (k > 0)
+        e.modifiers = 0;  // those pending belong to the first entry
+    forEachModifier(r, k, left, [&](std::size_t i) {
+        if (e.modifiers < maxModifiers) {
+            e.modifierCodes[static_cast<std::size_t>(e.modifiers)] = q[i];
+            e.modifierOffsets[static_cast<std::size_t>(e.modifiers)] = r.place[i];
+            ++e.modifiers;
+        }
+    });
+}
+
 unsigned char* printModifiedRow(unsigned char* p, int n, const unsigned char* q, const Rows& r, int k,
-                                const char* frame)
+                                const char* frame, ModifiersLeft& left)
 {
     // Room to copy a whole frame's worth from any place.
-    std::array<char, 64 + maxWordLength> letters{};
+    std::array<char, 64 + maxWordLength> letters;
     std::memcpy(letters.data(), frame, 64);
+    std::memset(letters.data() + 64, 0, maxWordLength);
     // The letters from place `from` on are still to print; capital: the
     // one at from is to print upper case.
     int from = 0;
@@ -84,9 +80,7 @@ unsigned char* printModifiedRow(unsigned char* p, int n, const unsigned char* q,
         p += to - from;
         from = to;
     };
-    for (auto i = static_cast<std::size_t>(firstByte(r, k)); i < static_cast<std::size_t>(r.bytes) && r.entry[i] == k; ++i) {
-        if (!isModifierByte(q[i]))
-            continue;
+    forEachModifier(r, k, left, [&](std::size_t i) {
         copyTo(r.place[i]);
         switch (byteCode(q[i])) {
         case apostropheCode: *p++ = '\''; break;
@@ -95,7 +89,7 @@ unsigned char* printModifiedRow(unsigned char* p, int n, const unsigned char* q,
         case spaceCode: *p++ = ' '; break;
         default: break;  // never-written bytes print nothing
         }
-    }
+    });
     copyTo(n);
     *p++ = '\n';
     return p;

@@ -27,6 +27,7 @@
 
 #include <array>
 #include <cstddef>
+#include <cstdint>
 
 namespace zv {
 
@@ -83,10 +84,12 @@ struct Rows {
     std::array<unsigned char, chunkBytes> entry;
     std::array<unsigned char, chunkBytes> place;
     int bytes = 0;  // chunkLength(n)
+    // Bit i of word i / 64 set where byte i is a modifier.
+    std::array<std::uint64_t, chunkBytes / 64> modifierBytes;
 };
 
-// Where the bytes of entry k start in the chunk: r.entry never decreases.
-int firstByte(const Rows& r, int k);
+// The modifier bytes of a chunk not yet printed, in file order.
+using ModifiersLeft = std::array<std::uint64_t, chunkBytes / 64>;
 
 // The most one chunk prints: each entry it completes with its line end,
 // and every modifier it holds or that was pending before it, and room for
@@ -104,15 +107,18 @@ int spreadChunkSse2(const unsigned char* q, int n, int& cursor, Rows& r);
 #endif
 
 // Collects the modifiers of entry k of the chunk at q into e, after those
-// pending from before for the first.
-void collectModifiers(const unsigned char* q, const Rows& r, int k, Entry& e);
+// pending from before for the first. left holds the modifier bytes of the
+// chunk from entry k's on (and perhaps of entries before it); those up to
+// entry k's last are taken.
+void collectModifiers(const unsigned char* q, const Rows& r, int k, Entry& e, ModifiersLeft& left);
 
 // Prints entry k of the chunk at q, of n letters in frame (64 places),
-// with the modifiers among its bytes, none pending from before; returns
-// the end of what it printed (up to 40 bytes past it are overwritten).
-// This is outputModified's result, printed a run of letters at a time.
+// with the modifiers among its bytes, none pending from before, taken from
+// left as collectModifiers does; returns the end of what it printed (up
+// to 40 bytes past it are overwritten). This is outputModified's result,
+// printed a run of letters at a time.
 unsigned char* printModifiedRow(unsigned char* p, int n, const unsigned char* q, const Rows& r, int k,
-                                const char* frame);
+                                const char* frame, ModifiersLeft& left);
 
 // Both passes over the chunkLength(n) bytes at q, one kernel per instruction
 // set: prints the entries the chunk completes at p, and leaves the cursor

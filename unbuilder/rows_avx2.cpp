@@ -49,9 +49,11 @@ ZV_ROWS_TARGET int spreadChunkAvx2(const unsigned char* q, int n, int& cursor, R
     alignas(32) std::array<unsigned char, chunkBytes> code;
     r.bytes = chunkLength(n);
     const auto bytes = static_cast<std::size_t>(r.bytes);
+    r.modifierBytes = {};
     for (std::size_t i = 0; i < bytes; i += 32) {
         __m256i x = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(q + i));
         __m256i letter = _mm256_cmpeq_epi8(_mm256_min_epu8(x, _mm256_set1_epi8(static_cast<char>(0xCF))), x);
+        r.modifierBytes[i / 64] |= std::uint64_t{~static_cast<std::uint32_t>(_mm256_movemask_epi8(letter))} << (i % 64);
         __m256i isCapital = _mm256_cmpeq_epi8(_mm256_and_si256(x, _mm256_set1_epi8(static_cast<char>(0xF8))),
                                               _mm256_set1_epi8(static_cast<char>(packByte(capitalCode, 0))));
         __m256i step = _mm256_sub_epi8(_mm256_and_si256(x, _mm256_set1_epi8(maxOffset)), letter);

@@ -47,10 +47,11 @@ ZV_ROWS_TARGET unsigned char* readChunkAs(const unsigned char* q, int n, int& cu
     typename V::Frame f = V::load(e);
     const typename V::LineEnd end = V::lineEnd(n);
     int k = 0;
+    ModifiersLeft left = r.modifierBytes;
     if (e.modifiers != 0 && entries > 0) {  // the first, with modifiers pending from before
         takeWhole<V>(f, r, k);
         V::store(f, e);
-        collectModifiers(q, r, k++, e);
+        collectModifiers(q, r, k++, e, left);
         p = outputModified(p, n, e);
     }
     for (; k < entries; ++k) {
@@ -58,7 +59,7 @@ ZV_ROWS_TARGET unsigned char* readChunkAs(const unsigned char* q, int n, int& cu
         if (row[dropPlace] != 0) {
             takeWhole<V>(f, r, k);
             V::store(f, e);
-            p = printModifiedRow(p, n, q, r, k, e.frame.data());
+            p = printModifiedRow(p, n, q, r, k, e.frame.data(), left);
         } else {
             V::template take<Wide>(f, row);
             p = V::template print<Wide>(p, f, row, end, n);
@@ -66,7 +67,7 @@ ZV_ROWS_TARGET unsigned char* readChunkAs(const unsigned char* q, int n, int& cu
     }
     takeWhole<V>(f, r, entries);
     V::store(f, e);
-    collectModifiers(q, r, entries, e);
+    collectModifiers(q, r, entries, e, left);
     return p;
 }
 

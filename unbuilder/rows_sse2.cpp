@@ -51,9 +51,11 @@ ZV_ROWS_TARGET int spreadChunkSse2(const unsigned char* q, int n, int& cursor, R
     alignas(16) std::array<unsigned char, chunkBytes> code;
     r.bytes = chunkLength(n);
     const auto bytes = static_cast<std::size_t>(r.bytes);
+    r.modifierBytes = {};
     for (std::size_t i = 0; i < bytes; i += 16) {
         __m128i x = _mm_loadu_si128(reinterpret_cast<const __m128i*>(q + i));
         __m128i letter = _mm_cmpeq_epi8(_mm_min_epu8(x, _mm_set1_epi8(static_cast<char>(0xCF))), x);
+        r.modifierBytes[i / 64] |= std::uint64_t{~static_cast<unsigned>(_mm_movemask_epi8(letter)) & 0xFFFF} << (i % 64);
         __m128i isCapital = _mm_cmpeq_epi8(_mm_and_si128(x, _mm_set1_epi8(static_cast<char>(0xF8))),
                                            _mm_set1_epi8(static_cast<char>(packByte(capitalCode, 0))));
         __m128i step = _mm_sub_epi8(_mm_and_si128(x, _mm_set1_epi8(maxOffset)), letter);  // offset + letter
