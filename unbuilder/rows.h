@@ -9,16 +9,18 @@
 // The first pass drops each byte into a row for its entry: a letter at its
 // place, a capital at its place among the row's capitals, any other
 // modifier at the row's drop place; a row holds 0 where nothing fell.
-// spreadChunk does it a byte at a time; spreadChunkSse2 computes the places
-// sixteen bytes at a time (a running sum of offsets and letters, divided by
-// the length) and only drops the bytes one by one.
+// spreadChunk does it a byte at a time; spreadChunkSse2 (and AVX2's, in
+// rows_avx2.cpp) computes the places 16 (32) bytes at a time, a running sum
+// of offsets and letters divided by the length, and only drops the bytes
+// one by one.
 //
 // The second pass (a kernel per instruction set: rows_portable.cpp,
 // rows_sse2.cpp, rows_avx2.cpp, around rows_kernel.h) builds each entry
 // from the one before by taking the letters of its row, makes the letters
 // under its capitals upper case, and prints it with its line end. An entry
-// with any other modifier, or with modifiers pending from before the chunk,
-// prints through outputModified, the plain way.
+// with any other modifier prints from its bytes a run of letters at a time
+// (printModifiedRow); the first of a chunk, with modifiers pending from
+// before it, through outputModified, the plain way.
 #ifndef ZV_ROWS_H
 #define ZV_ROWS_H
 
@@ -48,8 +50,9 @@ struct Entry {
 unsigned char* outputModified(unsigned char* p, int fn, const Entry& e);
 
 // The bytes read in one go by two passes: at most chunkBytes, fewer for
-// short entries, so that a chunk completes at most chunkBytes entries (a
-// byte moves the cursor by at most 8 places: offset 7 and a letter). A
+// short entries (16 per letter, in whole 32 bytes), so that a chunk
+// completes at most chunkBytes entries: a byte moves the cursor by at most
+// 8 places (offset 7 and a letter), and the cursor starts at n at most. A
 // chunk's places, counted from the start of its first entry, then stay
 // below 1100, where spreadChunkSse2's 16-bit division is exact. Files of
 // one letter are read the plain way.

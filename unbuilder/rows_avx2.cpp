@@ -1,10 +1,10 @@
 // Reading a chunk in two passes (rows.h) with AVX2. The first pass is
 // spreadChunkSse2's, 32 bytes at a time: each half of a register sums its
 // eight 16-bit lanes, and the low half's total is added to the high half.
-// In the second the frame is in two 32-byte registers,
-// each entry one blend of its row, one mask for its capitals (as in
-// rows_sse2.cpp) and one blend for the line end, and an entry of up to 31
-// letters prints with a single store.
+// In the second the frame is in two 32-byte registers, each entry one
+// blend of its row, one mask for its capitals (as in rows_sse2.cpp) and one
+// blend for the line end, and an entry of up to 31 letters prints with a
+// single store.
 #if defined(__SSE2__)
 #include <immintrin.h>
 

@@ -1,5 +1,5 @@
-// The second pass of reading a chunk (rows.h), written once for every
-// instruction set. A kernel file defines ZV_ROWS_TARGET (the function
+// Reading a chunk (rows.h): the first pass, then the second's loop over
+// the entries, written once for every instruction set. A kernel file defines ZV_ROWS_TARGET (the function
 // attribute that compiles for its instruction set) and a type of frame
 // operations, includes this file, and instantiates readChunkWith; all of it
 // stays inside that file.
