@@ -289,6 +289,8 @@ void encode(std::string_view entry)
     // entry; a modifier stands before the letter at its position, and one
     // after the last letter is not written.
     Writer w{out.buf.data() + out.used, esp->frame.data(), -esp->offset};
+    // Where the entry allows, its differing letters are written all at
+    // once (differing.h), and the loops below find nothing left to write.
     int mi = 0;
     if (differingKernel && capitalFirstAtMost(f)) {
         if (f.modifiers)
