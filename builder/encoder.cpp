@@ -2,6 +2,7 @@
 // against the frame of its length.
 #include "encoder.h"
 
+#include "differing.h"
 #include "fold.h"
 #include "format.h"
 #include "lengthstate.h"
@@ -238,6 +239,28 @@ void writeModifier(Writer& w, int pos, char code)
     w.from = pos;
 }
 
+// The kernel that writes differing letters all at once, or null for the
+// plain way alone; pack sets it.
+using DifferingKernel = unsigned char* (*)(unsigned char*, const unsigned char*, std::uint64_t, int, int);
+DifferingKernel differingKernel = nullptr;
+
+DifferingKernel kernelOf(EncodePath path)
+{
+#if defined(__SSE2__)
+    if (path == EncodePath::avx2)
+        return writeDifferingAvx2;
+#endif
+    (void)path;
+    return nullptr;
+}
+
+// Entries without modifiers, or with a capital first and no other.
+bool capitalFirstAtMost(const Folded& f)
+{
+    return f.modifiers == 0 ||
+           (f.modifiers == 1 && f.modifierPositions[0] == 0 && f.modifierCodes[0] == capitalCode);
+}
+
 }  // namespace
 
 void encode(std::string_view entry)
@@ -266,7 +289,21 @@ void encode(std::string_view entry)
     // entry; a modifier stands before the letter at its position, and one
     // after the last letter is not written.
     Writer w{out.buf.data() + out.used, esp->frame.data(), -esp->offset};
-    for (int mi = 0; mi < f.modifiers && f.modifierPositions[mi] < n; ++mi) {
+    // Where the entry allows, its differing letters are written all at
+    // once (differing.h), and the loops below find nothing left to write.
+    int mi = 0;
+    if (differingKernel && capitalFirstAtMost(f)) {
+        if (f.modifiers)
+            writeModifier(w, 0, capitalCode);
+        mi = f.modifiers;
+        std::uint64_t written = withLeadingRepeats(differ, w.from);
+        if (differ && gapsFit(written, w.from)) {
+            w.o = differingKernel(w.o, f.letters.data(), written, w.from, n);
+            w.from = 64 - std::countl_zero(differ);
+            differ = 0;
+        }
+    }
+    for (; mi < f.modifiers && f.modifierPositions[mi] < n; ++mi) {
         int pos = f.modifierPositions[mi];
         for (; differ && std::countr_zero(differ) < pos; differ &= differ - 1)
             writeLetter(w, std::countr_zero(differ), f.letters[std::countr_zero(differ)]);
@@ -283,8 +320,23 @@ namespace {
 TextInput in;
 }  // namespace
 
+bool available(EncodePath path)
+{
+#if defined(__SSE2__)
+    if (path == EncodePath::avx2)
+        return __builtin_cpu_supports("avx2") && __builtin_cpu_supports("popcnt");
+#endif
+    return path == EncodePath::plain;
+}
+
 void pack(int fd, const char* name)
 {
+    pack(fd, name, available(EncodePath::avx2) ? EncodePath::avx2 : EncodePath::plain);
+}
+
+void pack(int fd, const char* name, EncodePath path)
+{
+    differingKernel = kernelOf(path);
     openText(in, fd);
     openall();
     std::string_view line;

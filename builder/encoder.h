@@ -18,6 +18,18 @@ void encode(std::string_view entry);
 // database file closed and put in place.
 void pack(int fd, const char* name);
 
+// How the letters that differ from the frame are written: one by one
+// (plain), or all at once with AVX2 (differing.h) where an entry allows.
+// Both write the same bytes; pack takes the fastest the processor runs,
+// and the tests hold each against plain.
+enum class EncodePath { plain, avx2 };
+
+// Whether this build and this processor can write by path.
+bool available(EncodePath path);
+
+// pack by the given path, which must be available.
+void pack(int fd, const char* name, EncodePath path);
+
 }  // namespace zv
 
 #endif

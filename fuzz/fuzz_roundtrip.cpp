@@ -2,7 +2,9 @@
 // code into a folder and every file decoded by zvunpack's: each length
 // reads back as the list folded, in list order; the lengths that do not
 // occur have no file; the error stream carries exactly the messages for
-// over-long lines and entries.
+// over-long lines and entries. The list is packed by every way the builder
+// can write (plain, and AVX2 where the processor has it), which must write
+// the same files byte for byte.
 //
 // The first byte of an input is not part of the list: it sets where the
 // reads of the list end. The list comes through a socket of packets, so
@@ -15,6 +17,7 @@
 #include "memfile.h"
 #include "reference.h"
 
+#include <array>
 #include <cerrno>
 #include <cstddef>
 #include <cstdint>
@@ -85,16 +88,17 @@ extern "C" int LLVMFuzzerInitialize(int*, char***)
     return 0;
 }
 
-extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
+namespace {
+
+// Packs the list by path and checks what it wrote; returns the files.
+std::array<std::string, zv::maxWordLength + 1> packAndCheck(std::string_view bytes, std::size_t piece,
+                                                           zv::EncodePath path)
 {
-    if (size == 0)
-        return 0;
-    std::string_view bytes(reinterpret_cast<const char*>(data) + 1, size - 1);
-    int list = listInPieces(bytes, std::size_t{data[0]} + 1);
+    int list = listInPieces(bytes, piece);
     zvfuzz::setContents(messages, "");
     if (dup2(messages, STDERR_FILENO) < 0)
         zvfuzz::die("dup2");
-    zv::pack(list, "list");  // closes the list once it is read
+    zv::pack(list, "list", path);  // closes the list once it is read
     std::fflush(stderr);
     if (dup2(realStderr, STDERR_FILENO) < 0)
         zvfuzz::die("dup2");
@@ -104,6 +108,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         std::fprintf(stderr, "the messages differ:\n%s", zvfuzz::contents(messages).c_str());
         std::abort();
     }
+    std::array<std::string, zv::maxWordLength + 1> files;
     for (int n = 1; n <= zv::maxWordLength; ++n) {
         zv::FileName name = zv::fileName(n);
         int fd = open(name.data(), O_RDONLY | O_CLOEXEC);
@@ -113,6 +118,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
             continue;
         }
         check(!lines.empty(), n, "written for a length that does not occur");
+        files[static_cast<std::size_t>(n)] = zvfuzz::contents(fd);
         zvfuzz::setContents(printed, "");
         out.fd = printed;
         out.used = 0;
@@ -120,6 +126,24 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         close(fd);
         check(zvfuzz::contents(printed) == lines, n, "reads back other entries than the list's");
         unlink(name.data());
+    }
+    return files;
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
+{
+    if (size == 0)
+        return 0;
+    std::string_view bytes(reinterpret_cast<const char*>(data) + 1, size - 1);
+    std::size_t piece = std::size_t{data[0]} + 1;
+    auto plain = packAndCheck(bytes, piece, zv::EncodePath::plain);
+    if (zv::available(zv::EncodePath::avx2)) {
+        auto fast = packAndCheck(bytes, piece, zv::EncodePath::avx2);
+        for (int n = 1; n <= zv::maxWordLength; ++n)
+            check(fast[static_cast<std::size_t>(n)] == plain[static_cast<std::size_t>(n)], n,
+                  "written otherwise with AVX2");
     }
     return 0;
 }

@@ -2,6 +2,7 @@
 #include "decoder.h"
 
 #include "format.h"
+#include "rows.h"
 
 #include <array>
 #include <cctype>
@@ -25,22 +26,12 @@ constexpr std::array<char, 256> character = [] {
 // A frame position no byte has filled prints as this.
 constexpr char unfilled = '?';
 
-// The entry being read: the frame's letters, and the modifiers collected
-// for it in file order, each with the letter position it stands before.
-// Modifiers beyond the most the builder writes in one entry only come from
-// a crafted file; they are dropped.
-struct Entry {
-    std::array<char, maxWordLength> frame;
-    int modifiers = 0;
-    std::array<unsigned char, maxModifiers> modifierCodes;
-    std::array<unsigned char, maxModifiers> modifierOffsets;
-};
-
 // The longest line an entry prints as: its letters, a character for each
 // modifier, and the line end.
 constexpr std::size_t maxPrinted = maxWordLength + maxModifiers + 1;
 
-// Prints an entry with modifiers; see output.
+}  // namespace
+
 [[gnu::noinline]] unsigned char* outputModified(unsigned char* p, int fn, const Entry& e)
 {
     int mi = 0;
@@ -64,6 +55,8 @@ constexpr std::size_t maxPrinted = maxWordLength + maxModifiers + 1;
     return p;
 }
 
+namespace {
+
 // Prints the entry of fn letters at p, which has room for maxPrinted
 // characters; returns the end of what it printed.
 inline unsigned char* output(unsigned char* p, int fn, const Entry& e)
@@ -85,11 +78,11 @@ inline unsigned char* output(unsigned char* p, int fn, const Entry& e)
     return flush(out) ? out.buf.data() + out.used : nullptr;
 }
 
-// Past this place the print buffer may not hold another entry, and is
-// flushed first.
-inline unsigned char* printLimit(PrintStream& out)
+// Past this place the print buffer may not hold another entry (or, for
+// limit(out, chunkPrinted), another chunk), and is flushed first.
+inline unsigned char* printLimit(PrintStream& out, std::size_t room = maxPrinted)
 {
-    return out.buf.data() + out.buf.size() - maxPrinted;
+    return out.buf.data() + out.buf.size() - room;
 }
 
 // Reads the bytes [q, end) of a file of word length `length` by the
@@ -127,10 +120,71 @@ unsigned char* decodeBlock(const unsigned char* q, const unsigned char* end, int
     return p;
 }
 
+// The kernel of each path that reads in chunks; null for plain.
+ChunkKernel chunkKernel(DecodePath path)
+{
+    switch (path) {
+    case DecodePath::plain: break;
+    case DecodePath::portable: return readChunkPortable;
+#if defined(__SSE2__)
+    case DecodePath::sse2: return readChunkSse2;
+    case DecodePath::avx2: return readChunkAvx2;
+#else
+    case DecodePath::sse2:
+    case DecodePath::avx2: break;
+#endif
+    }
+    return nullptr;
+}
+
+Rows rows;
+
+// Reads the bytes [q, end) as decodeBlock does, the whole chunks among them
+// in two passes through kernel.
+unsigned char* decodeChunks(const unsigned char* q, const unsigned char* end, int length, Entry& e,
+                            int& cursor, PrintStream& out, unsigned char* p, ChunkKernel kernel)
+{
+    if (kernel && length >= shortestRowLength) {
+        unsigned char* const limit = printLimit(out, chunkPrinted);
+        const int bytes = chunkLength(length);
+        for (; end - q >= bytes; q += bytes) {
+            if (p > limit && !(p = flushAt(out, p)))
+                return nullptr;
+            p = kernel(q, length, cursor, rows, e, p);
+        }
+    }
+    return decodeBlock(q, end, length, e, cursor, out, p);
+}
+
 }  // namespace
+
+bool available(DecodePath path)
+{
+    switch (path) {
+    case DecodePath::plain:
+    case DecodePath::portable: return true;
+    case DecodePath::sse2: return chunkKernel(path) != nullptr;
+    case DecodePath::avx2:
+#if defined(__SSE2__)
+        return __builtin_cpu_supports("avx2");
+#else
+        return false;
+#endif
+    }
+    return false;
+}
 
 DecodeStatus decode(int fd, int length, PrintStream& out)
 {
+    DecodePath fastest = available(DecodePath::avx2)   ? DecodePath::avx2
+                         : available(DecodePath::sse2) ? DecodePath::sse2
+                                                       : DecodePath::portable;
+    return decode(fd, length, out, fastest);
+}
+
+DecodeStatus decode(int fd, int length, PrintStream& out, DecodePath path)
+{
+    ChunkKernel kernel = chunkKernel(path);
     Entry e;
     e.frame.fill(unfilled);
     int cursor = 0;
@@ -148,7 +202,7 @@ DecodeStatus decode(int fd, int length, PrintStream& out)
         if (k == 0)
             break;
         any = true;
-        if (!(p = decodeBlock(block.data(), block.data() + k, length, e, cursor, out, p)))
+        if (!(p = decodeChunks(block.data(), block.data() + k, length, e, cursor, out, p, kernel)))
             return DecodeStatus::writeError;
     }
     // End of file completes the last entry; an empty file holds none.

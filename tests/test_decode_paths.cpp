@@ -1,0 +1,152 @@
+// Every way the decoder reads a file (plain, and the chunk kernels in
+// plain C++, SSE2 and AVX2) prints the same lines with the same status, on
+// files zvpack writes and on bytes it never would: every length, sizes
+// around the chunk and block boundaries, modifiers pending across chunks,
+// more modifiers than an entry keeps.
+#include "decoder.h"
+#include "format.h"
+#include "support.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <random>
+#include <unistd.h>
+
+using namespace zvtest;
+
+namespace {
+
+using zv::DecodePath;
+
+const DecodePath fastPaths[] = {DecodePath::portable, DecodePath::sse2, DecodePath::avx2};
+
+const char* pathName(DecodePath path)
+{
+    switch (path) {
+    case DecodePath::plain: return "plain";
+    case DecodePath::portable: return "portable";
+    case DecodePath::sse2: return "sse2";
+    case DecodePath::avx2: return "avx2";
+    }
+    return "?";
+}
+
+// What decode prints of file as a file of word length n by path.
+std::string decoded(const std::string& file, int n, DecodePath path)
+{
+    std::FILE* in = std::tmpfile();
+    std::FILE* printed = std::tmpfile();
+    if (!in || !printed)
+        ADD_FAILURE() << "tmpfile";
+    std::fwrite(file.data(), 1, file.size(), in);
+    std::fflush(in);
+    std::rewind(in);
+    static zv::PrintStream out;
+    out.fd = fileno(printed);
+    out.used = 0;
+    zv::DecodeStatus status = zv::decode(fileno(in), n, out, path);
+    EXPECT_EQ(status, zv::DecodeStatus::ok) << pathName(path);
+    std::string text;
+    char block[1 << 16];
+    std::rewind(printed);
+    for (std::size_t k; (k = std::fread(block, 1, sizeof block, printed)) > 0;)
+        text.append(block, k);
+    std::fclose(in);
+    std::fclose(printed);
+    return text;
+}
+
+// Every available fast path prints what plain does, for every length.
+void expectSameOnEveryPath(const std::string& file, const std::string& what)
+{
+    SCOPED_TRACE(what);
+    for (int n = 1; n <= zv::maxWordLength; ++n) {
+        std::string plain = decoded(file, n, DecodePath::plain);
+        for (DecodePath path : fastPaths) {
+            if (!zv::available(path))
+                continue;
+            ASSERT_EQ(decoded(file, n, path), plain) << pathName(path) << ", length " << n;
+        }
+    }
+}
+
+// Bytes with the frequencies the builder's files have: mostly letters with
+// small offsets, a capital now and then, another modifier more rarely, and
+// (when junk) the never-written bytes.
+std::string likeABuiltFile(std::mt19937& random, std::size_t size, bool junk)
+{
+    std::string file;
+    for (std::size_t i = 0; i < size; ++i) {
+        unsigned roll = random() % 100;
+        unsigned code = roll < 80 ? random() % 26 : roll < 92 ? 27 : roll < 98 ? 26 + random() % 4 : 30 + junk;
+        if (code > 29 && !junk)
+            code = random() % 26;
+        unsigned offset = random() % 3 == 0 ? random() % 8 : random() % 2;
+        file.push_back(static_cast<char>(code * 8 + offset));
+    }
+    return file;
+}
+
+TEST(DecodePaths, PlainAndPortableRunEverywhere)
+{
+    EXPECT_TRUE(zv::available(DecodePath::plain));
+    EXPECT_TRUE(zv::available(DecodePath::portable));
+}
+
+TEST(DecodePaths, AgreeOnSizesAroundChunksAndBlocks)
+{
+    std::mt19937 random(9);
+    for (std::size_t size : {0, 1, 7, 127, 128, 129, 255, 256, 257, 1000, 65535, 65536, 65537, 140000})
+        expectSameOnEveryPath(likeABuiltFile(random, size, false), "size " + std::to_string(size));
+}
+
+TEST(DecodePaths, AgreeOnEveryByte)
+{
+    std::mt19937 random(17);
+    std::string file;
+    for (int i = 0; i < 5000; ++i)
+        file.push_back(static_cast<char>(random()));
+    expectSameOnEveryPath(file, "random bytes");
+    expectSameOnEveryPath(likeABuiltFile(random, 30000, true), "with never-written bytes");
+}
+
+TEST(DecodePaths, AgreeOnModifiersAcrossChunksAndBeyondWhatAnEntryKeeps)
+{
+    std::mt19937 random(23);
+    struct Case {
+        const char* name;
+        std::string file;
+    };
+    const Case cases[] = {
+        {"capitals only", std::string(3000, '\xD8') + likeABuiltFile(random, 3000, false)},
+        {"a long run of spaces", likeABuiltFile(random, 100, false) + std::string(5000, '\xE8') + bytes({0x00, 0x00})},
+        {"modifiers at every chunk end", [&] {
+             std::string f = likeABuiltFile(random, 128 * 40, false);
+             for (std::size_t i = 127; i < f.size(); i += 128)
+                 f[i] = '\xE0';
+             return f;
+         }()},
+        {"letters only, offsets 7", std::string(2000, '\x07')},
+        {"letters only, no offsets", [&] {
+             std::string f;
+             for (int i = 0; i < 4000; ++i)
+                 f.push_back(static_cast<char>(random() % 26 * 8));
+             return f;
+         }()},
+    };
+    for (const Case& c : cases)
+        expectSameOnEveryPath(c.file, c.name);
+}
+
+TEST(DecodePaths, AgreeOnFilesZvpackWrote)
+{
+    std::string list = debianList("american-english");
+    if (list.empty())
+        GTEST_SKIP() << "no Debian word list";
+    TempDir dir;
+    for (const auto& [n, file] : packList(list, dir.path()))
+        expectSameOnEveryPath(file, "words." + std::to_string(n));
+}
+
+}  // namespace

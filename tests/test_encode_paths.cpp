@@ -1,0 +1,107 @@
+// Every way the builder writes the letters that differ from the frame
+// (plain, and all at once with AVX2 where the processor has it) writes the
+// same database, byte for byte: on Debian's word lists, and on lists made
+// to reach each fallback of the fast way (gaps of more than 7, counts
+// carried over from the entry before, capitals first and elsewhere, other
+// modifiers, 33 to 40 letters).
+#include "encoder.h"
+#include "support.h"
+
+#include <gtest/gtest.h>
+
+#include <fcntl.h>
+#include <random>
+#include <unistd.h>
+
+using namespace zvtest;
+
+namespace {
+
+using zv::EncodePath;
+
+// The files zv::pack writes of list by path, in a folder of dir's.
+std::map<int, std::string> packedBy(const std::string& list, EncodePath path, const TempDir& dir)
+{
+    fs::path folder = dir / (path == EncodePath::plain ? "plain" : "avx2");
+    fs::create_directory(folder);
+    writeFile(folder / "list", list);
+    fs::path back = fs::current_path();
+    fs::current_path(folder);
+    int fd = open("list", O_RDONLY);
+    EXPECT_GE(fd, 0);
+    zv::pack(fd, "list", path);
+    close(fd);
+    fs::current_path(back);
+    fs::remove(folder / "list");
+    return databaseFiles(folder);
+}
+
+void expectSameOnEveryPath(const std::string& list, const std::string& what)
+{
+    SCOPED_TRACE(what);
+    if (!zv::available(EncodePath::avx2))
+        GTEST_SKIP() << "no AVX2 here: only the plain way runs";
+    TempDir dir;
+    std::map<int, std::string> plain = packedBy(list, EncodePath::plain, dir);
+    std::map<int, std::string> fast = packedBy(list, EncodePath::avx2, dir);
+    ASSERT_EQ(fast.size(), plain.size());
+    for (const auto& [n, file] : plain)
+        EXPECT_TRUE(fast[n] == file) << "words." << n << " differs";
+}
+
+// Entries of a few lengths, each a copy of one before it of its length with
+// a few letters changed: gaps of every size, and repeats.
+std::string nearCopies(std::mt19937& random, int lines, bool modifiers)
+{
+    std::map<std::size_t, std::string> last;
+    std::string list;
+    for (int i = 0; i < lines; ++i) {
+        std::size_t n = 1 + random() % 39;  // room for the letter an accented insert adds
+        std::string& entry = last[n];
+        if (entry.empty())
+            entry = std::string(n, 'a');
+        for (unsigned changes = random() % 4; changes > 0; --changes)
+            entry[random() % n] = static_cast<char>('a' + random() % 26);
+        std::string line = entry;
+        if (random() % 5 == 0)
+            line[0] = static_cast<char>(line[0] - 'a' + 'A');
+        if (modifiers && random() % 4 == 0)
+            line.insert(random() % line.size(), 1, "-' A\xe9"[random() % 5]);
+        list += line + '\n';
+    }
+    return list;
+}
+
+TEST(EncodePaths, AgreeOnDebiansLists)
+{
+    for (const char* name : {"american-english", "ngerman", "french"}) {
+        std::string list = debianList(name);
+        if (!list.empty())
+            expectSameOnEveryPath(list, name);
+    }
+}
+
+TEST(EncodePaths, AgreeOnNearCopies)
+{
+    std::mt19937 random(5);
+    expectSameOnEveryPath(nearCopies(random, 60000, false), "letters and capitals first");
+    expectSameOnEveryPath(nearCopies(random, 60000, true), "with other modifiers");
+}
+
+TEST(EncodePaths, AgreeOnLongGapsAndCarriedCounts)
+{
+    std::string list;
+    for (int n : {8, 9, 15, 16, 17, 31, 32, 33, 39, 40})
+        for (int at : {0, 7, 8, 15, 16, 31, 32, 39})
+            if (at < n)
+                for (const char* change : {"b", "c", "b"}) {
+                    std::string entry(static_cast<std::size_t>(n), 'a');
+                    entry[static_cast<std::size_t>(at)] = change[0];
+                    list += entry + '\n' + entry + '\n' + "A" + entry.substr(1) + '\n';
+                }
+    for (int i = 0; i < 20; ++i)
+        list += "ab\nab\nab\nAb\nab\nabc\nabd\nabc\nabc\n";
+    expectSameOnEveryPath(list, "gaps and repeats");
+}
+
+}  // namespace

@@ -1,0 +1,142 @@
+// A chunk of a database file read in two passes, for files of 2 letters
+// or more, with the same result as the reading rule (format.h) byte by
+// byte.
+//
+// Where a byte lands: its place is the cursor after its offset, and the
+// entry it belongs to is the number of times the cursor passed the length
+// on the way. An entry that no byte falls in repeats the one before.
+//
+// The first pass drops each byte into a row for its entry: a letter at its
+// place, a capital at its place among the row's capitals, any other
+// modifier at the row's drop place; a row holds 0 where nothing fell.
+// spreadChunk does it a byte at a time; spreadChunkSse2 (and AVX2's, in
+// rows_avx2.cpp) computes the places 16 (32) bytes at a time, a running sum
+// of offsets and letters divided by the length, and only drops the bytes
+// one by one.
+//
+// The second pass (a kernel per instruction set: rows_portable.cpp,
+// rows_sse2.cpp, rows_avx2.cpp, around rows_kernel.h) builds each entry
+// from the one before by taking the letters of its row, makes the letters
+// under its capitals upper case, and prints it with its line end. An entry
+// with any other modifier prints from its bytes a run of letters at a time
+// (printModifiedRow); the first of a chunk, with modifiers pending from
+// before it, through outputModified, the plain way.
+#ifndef ZV_ROWS_H
+#define ZV_ROWS_H
+
+#include "decoder.h"
+#include "format.h"
+
+#include <array>
+#include <cstddef>
+#include <cstdint>
+
+namespace zv {
+
+// The entry being read: the frame's letters (the places past the length are
+// room for whole-register copies and mean nothing), and the modifiers
+// collected for it in file order, each with the letter place it stands
+// before. Modifiers beyond the most the builder writes in one entry only
+// come from a crafted file; they are dropped.
+struct Entry {
+    alignas(32) std::array<char, 64> frame;
+    int modifiers = 0;
+    std::array<unsigned char, maxModifiers> modifierCodes;
+    std::array<unsigned char, maxModifiers> modifierOffsets;
+};
+
+// Prints an entry of fn letters with modifiers at p; returns the end of
+// what it printed.
+unsigned char* outputModified(unsigned char* p, int fn, const Entry& e);
+
+// The bytes read in one go by two passes: at most chunkBytes, fewer for
+// short entries (16 per letter, in whole 32 bytes), so that a chunk
+// completes at most chunkBytes entries: a byte moves the cursor by at most
+// 8 places (offset 7 and a letter), and the cursor starts at n at most. A
+// chunk's places, counted from the start of its first entry, then stay
+// below 1100, where spreadChunkSse2's 16-bit division is exact. Files of
+// one letter are read the plain way.
+inline constexpr int chunkBytes = 128;
+inline constexpr int shortestRowLength = 2;
+
+constexpr int chunkLength(int n)
+{
+    return n * 16 / 32 * 32 < chunkBytes ? n * 16 / 32 * 32 : chunkBytes;
+}
+static_assert(chunkLength(2) == 32 && chunkLength(8) == chunkBytes);
+
+// A row: the letters at places 0 to 39 (to 63 for whole registers), the
+// drop place 63, and the capitals at capitals + place.
+inline constexpr int rowBytes = 128;
+inline constexpr int dropPlace = 63;
+inline constexpr int capitals = 64;
+
+constexpr bool isCapitalByte(unsigned char byte) { return byte / 8 == capitalCode - firstCode; }
+
+// Where the first pass drops a byte of place `place` in its row.
+constexpr int rowSlot(unsigned char byte, int place)
+{
+    return !isModifierByte(byte) ? place : isCapitalByte(byte) ? capitals + place : dropPlace;
+}
+
+struct Rows {
+    // Row k for entry k of the chunk; the second pass clears each row it
+    // reads, so they are all 0 between chunks.
+    alignas(32) std::array<std::array<unsigned char, rowBytes>, chunkBytes + 1> rows{};
+    // Each byte's entry and place, for the chunk's bytes.
+    std::array<unsigned char, chunkBytes> entry;
+    std::array<unsigned char, chunkBytes> place;
+    int bytes = 0;  // chunkLength(n)
+    // Bit i of word i / 64 set where byte i is a modifier.
+    std::array<std::uint64_t, chunkBytes / 64> modifierBytes;
+};
+
+// The modifier bytes of a chunk not yet printed, in file order.
+using ModifiersLeft = std::array<std::uint64_t, chunkBytes / 64>;
+
+// The most one chunk prints: each entry it completes with its line end,
+// and every modifier it holds or that was pending before it, and room for
+// a whole register past the end.
+inline constexpr std::size_t chunkPrinted =
+    (chunkBytes + 1) * (maxWordLength + 1) + chunkBytes + maxModifiers + 64;
+
+// First pass over the chunkLength(n) bytes at q of a file of length n (2
+// or more), cursor the cursor before them: fills the rows and returns the
+// number of entries the chunk completes; entry k = that number is still
+// open. cursor is then the cursor after the chunk.
+int spreadChunk(const unsigned char* q, int n, int& cursor, Rows& r);
+#if defined(__SSE2__)
+int spreadChunkSse2(const unsigned char* q, int n, int& cursor, Rows& r);
+#endif
+
+// Collects the modifiers of entry k of the chunk at q into e, after those
+// pending from before for the first. left holds the modifier bytes of the
+// chunk from entry k's on (and perhaps of entries before it); those up to
+// entry k's last are taken.
+void collectModifiers(const unsigned char* q, const Rows& r, int k, Entry& e, ModifiersLeft& left);
+
+// Prints entry k of the chunk at q, of n letters in frame (64 places),
+// with the modifiers among its bytes, none pending from before, taken from
+// left as collectModifiers does; returns the end of what it printed (up
+// to 40 bytes past it are overwritten). This is outputModified's result,
+// printed a run of letters at a time.
+unsigned char* printModifiedRow(unsigned char* p, int n, const unsigned char* q, const Rows& r, int k,
+                                const char* frame, ModifiersLeft& left);
+
+// Both passes over the chunkLength(n) bytes at q, one kernel per instruction
+// set: prints the entries the chunk completes at p, and leaves the cursor
+// and the open entry in cursor and e, with its letters and modifiers so
+// far, as the reading rule would. Returns the end of what it printed (at
+// most chunkPrinted bytes).
+using ChunkKernel = unsigned char* (*)(const unsigned char* q, int n, int& cursor, Rows& r, Entry& e,
+                                       unsigned char* p);
+unsigned char* readChunkPortable(const unsigned char* q, int n, int& cursor, Rows& r, Entry& e,
+                                 unsigned char* p);
+#if defined(__SSE2__)
+unsigned char* readChunkSse2(const unsigned char* q, int n, int& cursor, Rows& r, Entry& e, unsigned char* p);
+unsigned char* readChunkAvx2(const unsigned char* q, int n, int& cursor, Rows& r, Entry& e, unsigned char* p);
+#endif
+
+}  // namespace zv
+
+#endif
