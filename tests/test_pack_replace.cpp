@@ -252,12 +252,17 @@ TEST(PackFaults, FileOfAnotherUserInAStickyFolder)
     ZV_SKIP_ON_WINDOWS("sticky folders and users to run a program as");
     if (geteuid() != 0)
         GTEST_SKIP() << "needs root, to run zvpack as another user";
-    TempDir dir;
+    TempDir dir, bin;
     writeFile(dir / "list", "hello\nworld\n");
     writeFile(dir / "words.5", "root's own");
     fs::permissions(dir.path(), fs::perms::all | fs::perms::sticky_bit);
     std::map<std::string, std::string> before = snapshot(dir.path());
-    Result r = runWith(zvpack(), {"list"}, dir.path(), {}, "", [] {
+    // A copy the other user may run, wherever the build is.
+    fs::path program = bin / "zvpack";
+    fs::copy_file(zvpack(), program);
+    fs::permissions(bin.path(), fs::perms::owner_all | fs::perms::group_read | fs::perms::group_exec |
+                                    fs::perms::others_read | fs::perms::others_exec);
+    Result r = runWith(program.string(), {"list"}, dir.path(), {}, "", [] {
         if (setgid(65534) != 0 || setuid(65534) != 0)
             _exit(125);
     });
