@@ -78,7 +78,15 @@ bool plainFolded(Folded& f, std::size_t size, unsigned capital)
 
 #if defined(__SSE2__)
 
-bool foldPlain(std::string_view entry, Folded& f)
+// The letters of a plain entry, sixteen places to a register, the places
+// past the last letter holding no letter; size is its length.
+struct PlainLetters {
+    __m128i words[wholeFrame / 16];
+    std::size_t size;
+    unsigned capital;  // 1 for a capital first
+};
+
+bool foldPlain(std::string_view entry, PlainLetters& p)
 {
     std::size_t size = entry.size();
     if (size == 0 || size > maxWordLength)
@@ -95,13 +103,23 @@ bool foldPlain(std::string_view entry, Folded& f)
         __m128i fromA = _mm_sub_epi8(x, _mm_set1_epi8('a'));
         __m128i letter = _mm_cmpeq_epi8(_mm_min_epu8(fromA, _mm_set1_epi8(25)), fromA);
         others |= static_cast<unsigned>(_mm_movemask_epi8(_mm_andnot_si128(letter, mine)));
-        _mm_storeu_si128(reinterpret_cast<__m128i*>(f.letters.data() + i), _mm_and_si128(x, mine));
+        p.words[i / 16] = _mm_and_si128(x, mine);
         place = _mm_add_epi8(place, _mm_set1_epi8(16));
         lowerFirst = _mm_setzero_si128();
     }
-    if (others)
+    p.size = size;
+    p.capital = capital;
+    return others == 0;
+}
+
+bool foldPlain(std::string_view entry, Folded& f)
+{
+    PlainLetters p;
+    if (!foldPlain(entry, p))
         return false;
-    return plainFolded(f, size, capital);
+    for (std::size_t i = 0; i < wholeFrame; i += 16)
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(f.letters.data() + i), p.words[i / 16]);
+    return plainFolded(f, p.size, p.capital);
 }
 
 #else
@@ -145,10 +163,9 @@ bool foldPlain(std::string_view entry, Folded& f)
 
 #endif
 
-void fold(std::string_view entry, Folded& f)
+// Folds an entry a byte at a time, by the table.
+void foldEach(std::string_view entry, Folded& f)
 {
-    if (foldPlain(entry, f))
-        return;
     // The frame is compared and copied a whole word at a time: the places
     // past the last letter hold no letter.
     std::memset(f.letters.data(), 0, wholeFrame);
@@ -174,18 +191,36 @@ void fold(std::string_view entry, Folded& f)
     f.modifiers = m;
 }
 
+void fold(std::string_view entry, Folded& f)
+{
+    if (!foldPlain(entry, f))
+        foldEach(entry, f);
+}
+
+#if defined(__SSE2__)
+// Bit i set where a place of the whole frame differs from letters.
+std::uint64_t differingPlaces(const unsigned char* frame, const __m128i* letters)
+{
+    std::uint64_t mask = 0;
+    for (std::size_t i = 0; i < wholeFrame; i += 16) {
+        __m128i a = _mm_loadu_si128(reinterpret_cast<const __m128i*>(frame + i));
+        auto same = static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(a, letters[i / 16])));
+        mask |= std::uint64_t{~same & 0xFFFF} << i;
+    }
+    return mask;
+}
+#endif
+
 // Bit i set where letter i differs from the frame, for the n letters.
 std::uint64_t differingLetters(const unsigned char* frame, const unsigned char* letters, int n)
 {
     std::uint64_t mask = 0;
 #if defined(__SSE2__)
     // The whole frame, sixteen places at a time.
-    for (std::size_t i = 0; i < wholeFrame; i += 16) {
-        __m128i a = _mm_loadu_si128(reinterpret_cast<const __m128i*>(frame + i));
-        __m128i b = _mm_loadu_si128(reinterpret_cast<const __m128i*>(letters + i));
-        auto same = static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(a, b)));
-        mask |= std::uint64_t{~same & 0xFFFF} << i;
-    }
+    __m128i words[wholeFrame / 16];
+    for (std::size_t i = 0; i < wholeFrame; i += 16)
+        words[i / 16] = _mm_loadu_si128(reinterpret_cast<const __m128i*>(letters + i));
+    mask = differingPlaces(frame, words);
 #else
     for (int i = 0; i < n; ++i)
         mask |= std::uint64_t{frame[i] != letters[i]} << i;
@@ -261,12 +296,42 @@ bool capitalFirstAtMost(const Folded& f)
            (f.modifiers == 1 && f.modifierPositions[0] == 0 && f.modifierCodes[0] == capitalCode);
 }
 
-}  // namespace
-
-void encode(std::string_view entry)
+// The state of an entry of n letters, with room for its bytes.
+[[gnu::always_inline]] inline EncodeState* stateFor(int n)
 {
-    Folded f;
-    fold(entry, f);
+    EncodeState* esp = encache(n);
+    if (!reserve(*esp->fp, maxEntryBytes))
+        writeFailed();
+    return esp;
+}
+
+// Writes the differing letters of differ all at once where their gaps
+// allow (differing.h), and takes them out of differ. A capital first, if
+// any, is written already.
+[[gnu::always_inline]] inline void writeAtOnce(Writer& w, std::uint64_t& differ, const unsigned char* letters, int n)
+{
+    std::uint64_t written = withLeadingRepeats(differ, w.from);
+    if (differ && gapsFit(written, w.from)) {
+        w.o = differingKernel(w.o, letters, written, w.from, n);
+        w.from = 64 - std::countl_zero(differ);
+        differ = 0;
+    }
+}
+
+// Writes the letters of differ left after the last modifier, passes over
+// the rest of the entry, and keeps the pending count for the next.
+[[gnu::always_inline]] inline void finishEntry(Writer& w, EncodeState* esp, std::uint64_t differ, int n)
+{
+    for (; differ; differ &= differ - 1)
+        writeLetter(w, std::countr_zero(differ), esp->frame[std::countr_zero(differ)]);
+    passTo(w, n);
+    esp->offset = n - w.from;
+    esp->fp->used = static_cast<std::size_t>(w.o - esp->fp->buf.data());
+}
+
+// Writes an entry folded to f.
+void encodeFolded(std::string_view entry, const Folded& f)
+{
     int n = f.wordlength;
     if (n > maxWordLength) {
         std::fputs("Skipping long entry '", stderr);
@@ -277,10 +342,7 @@ void encode(std::string_view entry)
     if (n == 0)
         return;
 
-    EncodeState* esp = encache(n);
-    DatabaseStream& out = *esp->fp;
-    if (!reserve(out, maxEntryBytes))
-        writeFailed();
+    EncodeState* esp = stateFor(n);
     std::uint64_t differ = differingLetters(esp->frame.data(), f.letters.data(), n);
     static_assert(sizeof esp->frame >= wholeFrame);
     std::memcpy(esp->frame.data(), f.letters.data(), wholeFrame);
@@ -288,20 +350,16 @@ void encode(std::string_view entry)
     // The letters that differ and the modifiers, in the order of the
     // entry; a modifier stands before the letter at its position, and one
     // after the last letter is not written.
+    DatabaseStream& out = *esp->fp;
     Writer w{out.buf.data() + out.used, esp->frame.data(), -esp->offset};
     // Where the entry allows, its differing letters are written all at
-    // once (differing.h), and the loops below find nothing left to write.
+    // once, and the loops below find nothing left to write.
     int mi = 0;
     if (differingKernel && capitalFirstAtMost(f)) {
         if (f.modifiers)
             writeModifier(w, 0, capitalCode);
         mi = f.modifiers;
-        std::uint64_t written = withLeadingRepeats(differ, w.from);
-        if (differ && gapsFit(written, w.from)) {
-            w.o = differingKernel(w.o, f.letters.data(), written, w.from, n);
-            w.from = 64 - std::countl_zero(differ);
-            differ = 0;
-        }
+        writeAtOnce(w, differ, f.letters.data(), n);
     }
     for (; mi < f.modifiers && f.modifierPositions[mi] < n; ++mi) {
         int pos = f.modifierPositions[mi];
@@ -309,11 +367,54 @@ void encode(std::string_view entry)
             writeLetter(w, std::countr_zero(differ), f.letters[std::countr_zero(differ)]);
         writeModifier(w, pos, f.modifierCodes[mi]);
     }
-    for (; differ; differ &= differ - 1)
-        writeLetter(w, std::countr_zero(differ), f.letters[std::countr_zero(differ)]);
-    passTo(w, n);
-    esp->offset = n - w.from;
-    out.used = static_cast<std::size_t>(w.o - out.buf.data());
+    finishEntry(w, esp, differ, n);
+}
+
+// Folds an entry a byte at a time and writes it: the entries the fast way
+// passes over, kept out of its code.
+[[gnu::noinline]] void encodeEach(std::string_view entry)
+{
+    Folded f;
+    foldEach(entry, f);
+    encodeFolded(entry, f);
+}
+
+#if defined(__SSE2__)
+// Writes a plain entry the fast way: its letters go from registers to the
+// frame, and its differing letters are written all at once where the gaps
+// allow; the same bytes as encodeFolded writes.
+void encodePlain(const PlainLetters& p)
+{
+    int n = static_cast<int>(p.size);
+    EncodeState* esp = stateFor(n);
+    std::uint64_t differ = differingPlaces(esp->frame.data(), p.words) & ((std::uint64_t{1} << n) - 1);
+    for (std::size_t i = 0; i < wholeFrame; i += 16)
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(esp->frame.data() + i), p.words[i / 16]);
+    Writer w{esp->fp->buf.data() + esp->fp->used, esp->frame.data(), -esp->offset};
+    if (p.capital)
+        writeModifier(w, 0, capitalCode);
+    writeAtOnce(w, differ, esp->frame.data(), n);
+    finishEntry(w, esp, differ, n);
+}
+#endif
+
+}  // namespace
+
+void encode(std::string_view entry)
+{
+#if defined(__SSE2__)
+    if (differingKernel) {
+        PlainLetters p;
+        if (foldPlain(entry, p))
+            encodePlain(p);
+        else
+            encodeEach(entry);
+        return;
+    }
+#endif
+    Folded f;
+    fold(entry, f);
+    encodeFolded(entry, f);
 }
 
 namespace {
