@@ -78,35 +78,43 @@ bool plainFolded(Folded& f, std::size_t size, unsigned capital)
 
 #if defined(__SSE2__)
 
-// The letters of a plain entry, sixteen places to a register, the places
-// past the last letter holding no letter; size is its length.
+// The letters of a plain entry of at most 32 letters, sixteen places to a
+// register, the places past the last letter holding no letter; size is
+// its length. The last sixteen places of the frame of such a length hold
+// no letter either, and are left as they are. (Longer entries, rare, fold
+// a byte at a time.)
+constexpr std::size_t plainPlaces = 32;
+
 struct PlainLetters {
-    __m128i words[wholeFrame / 16];
+    __m128i words[plainPlaces / 16];
     std::size_t size;
     unsigned capital;  // 1 for a capital first
 };
 
-bool foldPlain(std::string_view entry, PlainLetters& p)
+[[gnu::always_inline]] inline __m128i foldWord(__m128i x, __m128i lowerFirst, __m128i length, int first, unsigned& others)
+{
+    x = _mm_or_si128(x, lowerFirst);
+    __m128i place = _mm_add_epi8(_mm_setr_epi8(0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15),
+                                 _mm_set1_epi8(static_cast<char>(first)));
+    __m128i mine = _mm_cmplt_epi8(place, length);
+    __m128i fromA = _mm_sub_epi8(x, _mm_set1_epi8('a'));
+    __m128i letter = _mm_cmpeq_epi8(_mm_min_epu8(fromA, _mm_set1_epi8(25)), fromA);
+    others |= static_cast<unsigned>(_mm_movemask_epi8(_mm_andnot_si128(letter, mine)));
+    return _mm_and_si128(x, mine);
+}
+
+[[gnu::always_inline]] inline bool foldPlain(std::string_view entry, PlainLetters& p)
 {
     std::size_t size = entry.size();
-    if (size == 0 || size > maxWordLength)
+    if (size == 0 || size > plainPlaces)
         return false;
     unsigned capital = static_cast<unsigned char>(entry[0] - 'A') < 26;
-    __m128i lowerFirst = _mm_cvtsi32_si128(static_cast<int>(capital * 0x20));
     const __m128i length = _mm_set1_epi8(static_cast<char>(size));
-    __m128i place = _mm_setr_epi8(0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15);
+    const auto* in = reinterpret_cast<const __m128i*>(entry.data());
     unsigned others = 0;
-    for (std::size_t i = 0; i < wholeFrame; i += 16) {
-        __m128i x = _mm_loadu_si128(reinterpret_cast<const __m128i*>(entry.data() + i));
-        x = _mm_or_si128(x, lowerFirst);
-        __m128i mine = _mm_cmplt_epi8(place, length);
-        __m128i fromA = _mm_sub_epi8(x, _mm_set1_epi8('a'));
-        __m128i letter = _mm_cmpeq_epi8(_mm_min_epu8(fromA, _mm_set1_epi8(25)), fromA);
-        others |= static_cast<unsigned>(_mm_movemask_epi8(_mm_andnot_si128(letter, mine)));
-        p.words[i / 16] = _mm_and_si128(x, mine);
-        place = _mm_add_epi8(place, _mm_set1_epi8(16));
-        lowerFirst = _mm_setzero_si128();
-    }
+    p.words[0] = foldWord(_mm_loadu_si128(in), _mm_cvtsi32_si128(static_cast<int>(capital * 0x20)), length, 0,
+                          others);
+    p.words[1] = foldWord(_mm_loadu_si128(in + 1), _mm_setzero_si128(), length, 16, others);
     p.size = size;
     p.capital = capital;
     return others == 0;
@@ -118,7 +126,8 @@ bool foldPlain(std::string_view entry, Folded& f)
     if (!foldPlain(entry, p))
         return false;
     for (std::size_t i = 0; i < wholeFrame; i += 16)
-        _mm_storeu_si128(reinterpret_cast<__m128i*>(f.letters.data() + i), p.words[i / 16]);
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(f.letters.data() + i),
+                         i < plainPlaces ? p.words[i / 16] : _mm_setzero_si128());
     return plainFolded(f, p.size, p.capital);
 }
 
@@ -198,11 +207,13 @@ void fold(std::string_view entry, Folded& f)
 }
 
 #if defined(__SSE2__)
-// Bit i set where a place of the whole frame differs from letters.
-std::uint64_t differingPlaces(const unsigned char* frame, const __m128i* letters)
+// Bit i set where a place of the first `places` (a multiple of 16) of the
+// frame differs from letters.
+[[gnu::always_inline]] inline std::uint64_t differingPlaces(const unsigned char* frame, const __m128i* letters,
+                                                            std::size_t places)
 {
     std::uint64_t mask = 0;
-    for (std::size_t i = 0; i < wholeFrame; i += 16) {
+    for (std::size_t i = 0; i < places; i += 16) {
         __m128i a = _mm_loadu_si128(reinterpret_cast<const __m128i*>(frame + i));
         auto same = static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(a, letters[i / 16])));
         mask |= std::uint64_t{~same & 0xFFFF} << i;
@@ -220,7 +231,7 @@ std::uint64_t differingLetters(const unsigned char* frame, const unsigned char* 
     __m128i words[wholeFrame / 16];
     for (std::size_t i = 0; i < wholeFrame; i += 16)
         words[i / 16] = _mm_loadu_si128(reinterpret_cast<const __m128i*>(letters + i));
-    mask = differingPlaces(frame, words);
+    mask = differingPlaces(frame, words, wholeFrame);
 #else
     for (int i = 0; i < n; ++i)
         mask |= std::uint64_t{frame[i] != letters[i]} << i;
@@ -387,8 +398,8 @@ void encodePlain(const PlainLetters& p)
 {
     int n = static_cast<int>(p.size);
     EncodeState* esp = stateFor(n);
-    std::uint64_t differ = differingPlaces(esp->frame.data(), p.words) & ((std::uint64_t{1} << n) - 1);
-    for (std::size_t i = 0; i < wholeFrame; i += 16)
+    std::uint64_t differ = differingPlaces(esp->frame.data(), p.words, plainPlaces) & ((std::uint64_t{1} << n) - 1);
+    for (std::size_t i = 0; i < plainPlaces; i += 16)
         _mm_storeu_si128(reinterpret_cast<__m128i*>(esp->frame.data() + i), p.words[i / 16]);
     Writer w{esp->fp->buf.data() + esp->fp->used, esp->frame.data(), -esp->offset};
     if (p.capital)
