@@ -91,6 +91,11 @@ struct PlainLetters {
     unsigned capital;  // 1 for a capital first
 };
 
+// The sixteen places from place `first` on of an entry of length letters
+// (in every byte), loaded in x: their letters, lowerFirst (the first
+// letter's 0x20, or 0) taken in and the places past the length cleared.
+// The places within the length that hold no lower-case letter are set in
+// others.
 [[gnu::always_inline]] inline __m128i foldWord(__m128i x, __m128i lowerFirst, __m128i length, int first, unsigned& others)
 {
     x = _mm_or_si128(x, lowerFirst);
