@@ -55,22 +55,22 @@ int createTemporary(int len)
 // Relinks the ring in order of use, the most recent at the head.
 void orderByUse()
 {
-    std::array<EncodeState*, maxWordLength> open;
+    std::array<EncodeState*, maxWordLength> byUse;
     std::size_t k = 0;
     EncodeState* s = encodeStateCacheHead;
     do {
         // Insertion: the ring is mostly in order already.
         std::size_t i = k++;
-        for (; i > 0 && open[i - 1]->lastUse < s->lastUse; --i)
-            open[i] = open[i - 1];
-        open[i] = s;
+        for (; i > 0 && byUse[i - 1]->lastUse < s->lastUse; --i)
+            byUse[i] = byUse[i - 1];
+        byUse[i] = s;
         s = s->next;
     } while (s != encodeStateCacheHead);
     for (std::size_t i = 0; i < k; ++i) {
-        open[i]->next = open[(i + 1) % k];
-        open[i]->prev = open[(i + k - 1) % k];
+        byUse[i]->next = byUse[(i + 1) % k];
+        byUse[i]->prev = byUse[(i + k - 1) % k];
     }
-    encodeStateCacheHead = open[0];
+    encodeStateCacheHead = byUse[0];
 }
 
 // Closes the least recently used file. Its frame and pending count stay.
