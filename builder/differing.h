@@ -27,15 +27,14 @@ namespace zv {
 // after from (-7 to 0).
 constexpr bool gapsFit(std::uint64_t differ, int from)
 {
-    // The places moved up by 8, with the one before from set: a gap of
-    // more than 7 is a run of 8 clear bits below a set one.
+    // The places moved up by 8, with the one before from set: each
+    // differing place needs a set one among the 8 below it.
     std::uint64_t set = differ << 8 | std::uint64_t{1} << (from + 7);
-    std::uint64_t top = std::uint64_t{1} << (63 - std::countl_zero(set));
-    std::uint64_t clear = ~set & (top - 1);
-    clear &= clear >> 1;
-    clear &= clear >> 2;
-    clear &= clear >> 4;
-    return (clear & ~((std::uint64_t{1} << (from + 7)) - 1)) == 0;
+    std::uint64_t near = set << 1;
+    near |= near << 1;
+    near |= near << 2;
+    near |= near << 4;
+    return (differ << 8 & ~near) == 0;
 }
 
 // The places a byte is written at for the letters of differ up to and

@@ -78,30 +78,62 @@ bool plainFolded(Folded& f, std::size_t size, unsigned capital)
 
 #if defined(__SSE2__)
 
-bool foldPlain(std::string_view entry, Folded& f)
+// The letters of a plain entry of at most 32 letters, sixteen places to a
+// register, the places past the last letter holding no letter; size is
+// its length. The last sixteen places of the frame of such a length hold
+// no letter either, and are left as they are. (Longer entries, rare, fold
+// a byte at a time.)
+constexpr std::size_t plainPlaces = 32;
+
+struct PlainLetters {
+    __m128i words[plainPlaces / 16];
+    std::size_t size;
+    unsigned capital;  // 1 for a capital first
+};
+
+// The sixteen places from place `first` on of an entry of length letters
+// (in every byte), loaded in x: their letters, lowerFirst (the first
+// letter's 0x20, or 0) taken in and the places past the length cleared.
+// The places within the length that hold no lower-case letter are set in
+// others.
+[[gnu::always_inline]] inline __m128i foldWord(__m128i x, __m128i lowerFirst, __m128i length, int first, unsigned& others)
+{
+    x = _mm_or_si128(x, lowerFirst);
+    __m128i place = _mm_add_epi8(_mm_setr_epi8(0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15),
+                                 _mm_set1_epi8(static_cast<char>(first)));
+    __m128i mine = _mm_cmplt_epi8(place, length);
+    __m128i fromA = _mm_sub_epi8(x, _mm_set1_epi8('a'));
+    __m128i letter = _mm_cmpeq_epi8(_mm_min_epu8(fromA, _mm_set1_epi8(25)), fromA);
+    others |= static_cast<unsigned>(_mm_movemask_epi8(_mm_andnot_si128(letter, mine)));
+    return _mm_and_si128(x, mine);
+}
+
+[[gnu::always_inline]] inline bool foldPlain(std::string_view entry, PlainLetters& p)
 {
     std::size_t size = entry.size();
-    if (size == 0 || size > maxWordLength)
+    if (size == 0 || size > plainPlaces)
         return false;
     unsigned capital = static_cast<unsigned char>(entry[0] - 'A') < 26;
-    __m128i lowerFirst = _mm_cvtsi32_si128(static_cast<int>(capital * 0x20));
     const __m128i length = _mm_set1_epi8(static_cast<char>(size));
-    __m128i place = _mm_setr_epi8(0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15);
+    const auto* in = reinterpret_cast<const __m128i*>(entry.data());
     unsigned others = 0;
-    for (std::size_t i = 0; i < wholeFrame; i += 16) {
-        __m128i x = _mm_loadu_si128(reinterpret_cast<const __m128i*>(entry.data() + i));
-        x = _mm_or_si128(x, lowerFirst);
-        __m128i mine = _mm_cmplt_epi8(place, length);
-        __m128i fromA = _mm_sub_epi8(x, _mm_set1_epi8('a'));
-        __m128i letter = _mm_cmpeq_epi8(_mm_min_epu8(fromA, _mm_set1_epi8(25)), fromA);
-        others |= static_cast<unsigned>(_mm_movemask_epi8(_mm_andnot_si128(letter, mine)));
-        _mm_storeu_si128(reinterpret_cast<__m128i*>(f.letters.data() + i), _mm_and_si128(x, mine));
-        place = _mm_add_epi8(place, _mm_set1_epi8(16));
-        lowerFirst = _mm_setzero_si128();
-    }
-    if (others)
+    p.words[0] = foldWord(_mm_loadu_si128(in), _mm_cvtsi32_si128(static_cast<int>(capital * 0x20)), length, 0,
+                          others);
+    p.words[1] = foldWord(_mm_loadu_si128(in + 1), _mm_setzero_si128(), length, 16, others);
+    p.size = size;
+    p.capital = capital;
+    return others == 0;
+}
+
+bool foldPlain(std::string_view entry, Folded& f)
+{
+    PlainLetters p;
+    if (!foldPlain(entry, p))
         return false;
-    return plainFolded(f, size, capital);
+    for (std::size_t i = 0; i < wholeFrame; i += 16)
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(f.letters.data() + i),
+                         i < plainPlaces ? p.words[i / 16] : _mm_setzero_si128());
+    return plainFolded(f, p.size, p.capital);
 }
 
 #else
@@ -145,10 +177,9 @@ bool foldPlain(std::string_view entry, Folded& f)
 
 #endif
 
-void fold(std::string_view entry, Folded& f)
+// Folds an entry a byte at a time, by the table.
+void foldEach(std::string_view entry, Folded& f)
 {
-    if (foldPlain(entry, f))
-        return;
     // The frame is compared and copied a whole word at a time: the places
     // past the last letter hold no letter.
     std::memset(f.letters.data(), 0, wholeFrame);
@@ -174,18 +205,38 @@ void fold(std::string_view entry, Folded& f)
     f.modifiers = m;
 }
 
+void fold(std::string_view entry, Folded& f)
+{
+    if (!foldPlain(entry, f))
+        foldEach(entry, f);
+}
+
+#if defined(__SSE2__)
+// Bit i set where a place of the first `places` (a multiple of 16) of the
+// frame differs from letters.
+[[gnu::always_inline]] inline std::uint64_t differingPlaces(const unsigned char* frame, const __m128i* letters,
+                                                            std::size_t places)
+{
+    std::uint64_t mask = 0;
+    for (std::size_t i = 0; i < places; i += 16) {
+        __m128i a = _mm_loadu_si128(reinterpret_cast<const __m128i*>(frame + i));
+        auto same = static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(a, letters[i / 16])));
+        mask |= std::uint64_t{~same & 0xFFFF} << i;
+    }
+    return mask;
+}
+#endif
+
 // Bit i set where letter i differs from the frame, for the n letters.
 std::uint64_t differingLetters(const unsigned char* frame, const unsigned char* letters, int n)
 {
     std::uint64_t mask = 0;
 #if defined(__SSE2__)
     // The whole frame, sixteen places at a time.
-    for (std::size_t i = 0; i < wholeFrame; i += 16) {
-        __m128i a = _mm_loadu_si128(reinterpret_cast<const __m128i*>(frame + i));
-        __m128i b = _mm_loadu_si128(reinterpret_cast<const __m128i*>(letters + i));
-        auto same = static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(a, b)));
-        mask |= std::uint64_t{~same & 0xFFFF} << i;
-    }
+    __m128i words[wholeFrame / 16];
+    for (std::size_t i = 0; i < wholeFrame; i += 16)
+        words[i / 16] = _mm_loadu_si128(reinterpret_cast<const __m128i*>(letters + i));
+    mask = differingPlaces(frame, words, wholeFrame);
 #else
     for (int i = 0; i < n; ++i)
         mask |= std::uint64_t{frame[i] != letters[i]} << i;
@@ -261,12 +312,42 @@ bool capitalFirstAtMost(const Folded& f)
            (f.modifiers == 1 && f.modifierPositions[0] == 0 && f.modifierCodes[0] == capitalCode);
 }
 
-}  // namespace
-
-void encode(std::string_view entry)
+// The state of an entry of n letters, with room for its bytes.
+[[gnu::always_inline]] inline EncodeState* stateFor(int n)
 {
-    Folded f;
-    fold(entry, f);
+    EncodeState* esp = encache(n);
+    if (!reserve(*esp->fp, maxEntryBytes))
+        writeFailed();
+    return esp;
+}
+
+// Writes the differing letters of differ all at once where their gaps
+// allow (differing.h), and takes them out of differ. A capital first, if
+// any, is written already.
+[[gnu::always_inline]] inline void writeAtOnce(Writer& w, std::uint64_t& differ, const unsigned char* letters, int n)
+{
+    std::uint64_t written = withLeadingRepeats(differ, w.from);
+    if (differ && gapsFit(written, w.from)) {
+        w.o = differingKernel(w.o, letters, written, w.from, n);
+        w.from = 64 - std::countl_zero(differ);
+        differ = 0;
+    }
+}
+
+// Writes the letters of differ left after the last modifier, passes over
+// the rest of the entry, and keeps the pending count for the next.
+[[gnu::always_inline]] inline void finishEntry(Writer& w, EncodeState* esp, std::uint64_t differ, int n)
+{
+    for (; differ; differ &= differ - 1)
+        writeLetter(w, std::countr_zero(differ), esp->frame[std::countr_zero(differ)]);
+    passTo(w, n);
+    esp->offset = n - w.from;
+    esp->fp->used = static_cast<std::size_t>(w.o - esp->fp->buf.data());
+}
+
+// Writes an entry folded to f.
+void encodeFolded(std::string_view entry, const Folded& f)
+{
     int n = f.wordlength;
     if (n > maxWordLength) {
         std::fputs("Skipping long entry '", stderr);
@@ -277,10 +358,7 @@ void encode(std::string_view entry)
     if (n == 0)
         return;
 
-    EncodeState* esp = encache(n);
-    DatabaseStream& out = *esp->fp;
-    if (!reserve(out, maxEntryBytes))
-        writeFailed();
+    EncodeState* esp = stateFor(n);
     std::uint64_t differ = differingLetters(esp->frame.data(), f.letters.data(), n);
     static_assert(sizeof esp->frame >= wholeFrame);
     std::memcpy(esp->frame.data(), f.letters.data(), wholeFrame);
@@ -288,20 +366,16 @@ void encode(std::string_view entry)
     // The letters that differ and the modifiers, in the order of the
     // entry; a modifier stands before the letter at its position, and one
     // after the last letter is not written.
+    DatabaseStream& out = *esp->fp;
     Writer w{out.buf.data() + out.used, esp->frame.data(), -esp->offset};
     // Where the entry allows, its differing letters are written all at
-    // once (differing.h), and the loops below find nothing left to write.
+    // once, and the loops below find nothing left to write.
     int mi = 0;
     if (differingKernel && capitalFirstAtMost(f)) {
         if (f.modifiers)
             writeModifier(w, 0, capitalCode);
         mi = f.modifiers;
-        std::uint64_t written = withLeadingRepeats(differ, w.from);
-        if (differ && gapsFit(written, w.from)) {
-            w.o = differingKernel(w.o, f.letters.data(), written, w.from, n);
-            w.from = 64 - std::countl_zero(differ);
-            differ = 0;
-        }
+        writeAtOnce(w, differ, f.letters.data(), n);
     }
     for (; mi < f.modifiers && f.modifierPositions[mi] < n; ++mi) {
         int pos = f.modifierPositions[mi];
@@ -309,11 +383,54 @@ void encode(std::string_view entry)
             writeLetter(w, std::countr_zero(differ), f.letters[std::countr_zero(differ)]);
         writeModifier(w, pos, f.modifierCodes[mi]);
     }
-    for (; differ; differ &= differ - 1)
-        writeLetter(w, std::countr_zero(differ), f.letters[std::countr_zero(differ)]);
-    passTo(w, n);
-    esp->offset = n - w.from;
-    out.used = static_cast<std::size_t>(w.o - out.buf.data());
+    finishEntry(w, esp, differ, n);
+}
+
+// Folds an entry a byte at a time and writes it: the entries the fast way
+// passes over, kept out of its code.
+[[gnu::noinline]] void encodeEach(std::string_view entry)
+{
+    Folded f;
+    foldEach(entry, f);
+    encodeFolded(entry, f);
+}
+
+#if defined(__SSE2__)
+// Writes a plain entry the fast way: its letters go from registers to the
+// frame, and its differing letters are written all at once where the gaps
+// allow; the same bytes as encodeFolded writes.
+void encodePlain(const PlainLetters& p)
+{
+    int n = static_cast<int>(p.size);
+    EncodeState* esp = stateFor(n);
+    std::uint64_t differ = differingPlaces(esp->frame.data(), p.words, plainPlaces) & ((std::uint64_t{1} << n) - 1);
+    for (std::size_t i = 0; i < plainPlaces; i += 16)
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(esp->frame.data() + i), p.words[i / 16]);
+    Writer w{esp->fp->buf.data() + esp->fp->used, esp->frame.data(), -esp->offset};
+    if (p.capital)
+        writeModifier(w, 0, capitalCode);
+    writeAtOnce(w, differ, esp->frame.data(), n);
+    finishEntry(w, esp, differ, n);
+}
+#endif
+
+}  // namespace
+
+void encode(std::string_view entry)
+{
+#if defined(__SSE2__)
+    if (differingKernel) {
+        PlainLetters p;
+        if (foldPlain(entry, p))
+            encodePlain(p);
+        else
+            encodeEach(entry);
+        return;
+    }
+#endif
+    Folded f;
+    fold(entry, f);
+    encodeFolded(entry, f);
 }
 
 namespace {

@@ -13,6 +13,7 @@ namespace zv {
 
 std::array<EncodeState, maxWordLength> encodeStateCache;
 EncodeState* encodeStateCacheHead;
+std::uint64_t encodeStateUses;
 
 namespace {
 
@@ -51,9 +52,31 @@ int createTemporary(int len)
     return -1;
 }
 
+// Relinks the ring in order of use, the most recent at the head.
+void orderByUse()
+{
+    std::array<EncodeState*, maxWordLength> byUse;
+    std::size_t k = 0;
+    EncodeState* s = encodeStateCacheHead;
+    do {
+        // Insertion: the ring is mostly in order already.
+        std::size_t i = k++;
+        for (; i > 0 && byUse[i - 1]->lastUse < s->lastUse; --i)
+            byUse[i] = byUse[i - 1];
+        byUse[i] = s;
+        s = s->next;
+    } while (s != encodeStateCacheHead);
+    for (std::size_t i = 0; i < k; ++i) {
+        byUse[i]->next = byUse[(i + 1) % k];
+        byUse[i]->prev = byUse[(i + k - 1) % k];
+    }
+    encodeStateCacheHead = byUse[0];
+}
+
 // Closes the least recently used file. Its frame and pending count stay.
 void evict()
 {
+    orderByUse();
     EncodeState* victim = encodeStateCacheHead->prev;
     if (victim == encodeStateCacheHead)
         encodeStateCacheHead = nullptr;
@@ -84,8 +107,9 @@ int openFile(EncodeState* s, int len)
 void openall()
 {
     for (EncodeState& s : encodeStateCache)
-        s = EncodeState{nullptr, nullptr, nullptr, false, {}, 0};
+        s = EncodeState{nullptr, nullptr, nullptr, false, {}, 0, 0};
     encodeStateCacheHead = nullptr;
+    encodeStateUses = 0;
 }
 
 EncodeState* openState(EncodeState* s, int len)
@@ -106,6 +130,7 @@ EncodeState* openState(EncodeState* s, int len)
     }
     fp->used = 0;
     s->fp = fp;
+    s->lastUse = ++encodeStateUses;
     insertAtHead(s);
     return s;
 }

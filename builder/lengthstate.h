@@ -2,8 +2,9 @@
 //
 // One state per word length keeps that length's frame and pending count
 // for the whole run and, while its file is open, its stream. Open files
-// stand in a ring ordered by use; when the system refuses an open, the
-// least recently used file is closed and the open is tried again. A
+// stand in a ring; each use of a state stamps it with the count of uses so
+// far, and only when the system refuses an open is the ring put in order
+// of use, its least recently used file closed and the open tried again. A
 // length's file is created (or emptied) the first time it is opened in a
 // run and appended to every later time, so a file closed to make room
 // continues exactly where it stopped.
@@ -21,6 +22,7 @@
 #include "outstream.h"
 
 #include <array>
+#include <cstdint>
 
 namespace zv {
 
@@ -36,10 +38,15 @@ struct EncodeState {
     // room for the encoder's whole-word compares and copies.
     std::array<unsigned char, (maxWordLength + 15) / 16 * 16> frame;
     int offset;           // the pending count, 0 to 7
+    std::uint64_t lastUse;  // encodeStateUses at its latest open or encache
 };
 
 extern std::array<EncodeState, maxWordLength> encodeStateCache;
+// The ring's head. The ring is in order of use, most recent first, only
+// right after an open was refused; in between, states keep the place they
+// had and lastUse tells their order.
 extern EncodeState* encodeStateCacheHead;
+extern std::uint64_t encodeStateUses;
 
 // Resets every state and empties the ring; once, before the first entry.
 void openall();
@@ -68,17 +75,14 @@ inline void insertAtHead(EncodeState* s)
 // used files while the system refuses, and puts s at the head.
 EncodeState* openState(EncodeState* s, int len);
 
-// The state for len (1 to 40), its file open and at the head of the ring.
+// The state for len (1 to 40), its file open and its use the latest.
 // Ends the run when the file cannot be opened even with no other open.
 inline EncodeState* encache(int len)
 {
     EncodeState* s = &encodeStateCache[len - 1];
     if (!s->fp)
         return openState(s, len);
-    if (s != encodeStateCacheHead) {
-        unlink(s);
-        insertAtHead(s);
-    }
+    s->lastUse = ++encodeStateUses;
     return s;
 }
 

@@ -69,9 +69,13 @@ inline LineStatus nextLine(TextInput& in, std::string_view& line)
     const unsigned char* p = in.buf.data() + in.begin;
     if (in.end - in.begin >= lineWindow) {
 #if defined(__SSE2__)
-        // Most lines end within sixteen characters.
+        // Nearly all lines end within 32 characters.
+        const __m128i lineEnd = _mm_set1_epi8('\n');
         __m128i x = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
-        if (unsigned ends = static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(x, _mm_set1_epi8('\n')))))
+        __m128i y = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + 16));
+        auto ends = static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(x, lineEnd))) |
+                    static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(y, lineEnd))) << 16;
+        if (ends)
             return takeLine(in, static_cast<std::size_t>(std::countr_zero(ends)), line);
 #endif
         if (const void* nl = std::memchr(p, '\n', lineWindow))

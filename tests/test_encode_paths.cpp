@@ -3,7 +3,7 @@
 // same database, byte for byte: on Debian's word lists, and on lists made
 // to reach each fallback of the fast way (gaps of more than 7, counts
 // carried over from the entry before, capitals first and elsewhere, other
-// modifiers, 33 to 40 letters).
+// modifiers, accented letters and bytes of no letter, 33 to 40 letters).
 #include "encoder.h"
 #include "support.h"
 
@@ -86,6 +86,28 @@ TEST(EncodePaths, AgreeOnNearCopies)
     std::mt19937 random(5);
     expectSameOnEveryPath(nearCopies(random, 60000, false), "letters and capitals first");
     expectSameOnEveryPath(nearCopies(random, 60000, true), "with other modifiers");
+}
+
+// Every byte from 0x80 up (accented letters lower and upper case, the
+// Windows-1252 letters, bytes of no letter) at the first, a middle and the
+// last place of entries of the lengths around the fold's 16 and 32 places,
+// each after an entry of the same length without it and before a repeat.
+TEST(EncodePaths, AgreeOnEveryHighByteAtEveryKindOfPlace)
+{
+    std::string list;
+    for (std::size_t n : {1, 2, 15, 16, 17, 31, 32, 33})
+        for (int byte = 0x80; byte <= 0xFF; ++byte)
+            for (std::size_t at : {std::size_t{0}, n / 2, n - 1}) {
+                std::string entry(n, 'e');
+                list += entry + '\n';
+                entry[at] = static_cast<char>(byte);
+                list += entry + '\n' + entry + '\n';
+                if (at > 0) {
+                    entry[0] = 'E';
+                    list += entry + '\n';
+                }
+            }
+    expectSameOnEveryPath(list, "high bytes");
 }
 
 TEST(EncodePaths, AgreeOnLongGapsAndCarriedCounts)
