@@ -120,8 +120,9 @@ EncodeState* openState(EncodeState* s, int len)
     } else {
         // A folder in the way can never be replaced: say so now, as an
         // open of words.N would.
-        if (isFolder(fileName(len).data()))
-            fail("Couldn't open \"%s\"\n", fileName(len).data());
+        FileName name = fileName(len);
+        if (isFolder(name.data()))
+            fail("Couldn't open \"%s\"\n", name.data());
         holdEndingSignals();
         fp->fd = openFile(s, len);
         temporaryExists[len - 1] = 1;

@@ -66,18 +66,4 @@ TEST(PackFaults, FolderWhereNoFileCanBeCreated)
     EXPECT_EQ(r.err, "Couldn't open \"words.5\"\n");
 }
 
-TEST(PackFaults, FolderWhereADatabaseFileBelongs)
-{
-    // A folder cannot be replaced by a file: the run ends, and what was
-    // written for the entries before it is removed again.
-    TempDir dir;
-    writeFile(dir / "list", "ab\nhello\n");
-    fs::create_directory(dir / "words.5");
-    std::map<std::string, std::string> before = snapshot(dir.path());
-    Result r = run(zvpack(), {"list"}, dir.path());
-    EXPECT_EQ(r.status, 1);
-    EXPECT_EQ(r.err, "Couldn't open \"words.5\"\n");
-    EXPECT_EQ(snapshot(dir.path()), before);
-}
-
 }  // namespace

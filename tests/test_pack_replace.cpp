@@ -231,6 +231,8 @@ TEST(PackFaults, FolderRemovedBeforeTheFilesArePutInPlace)
     EXPECT_EQ(run.err(), "Error writing output file\n");
 }
 
+// A folder cannot be replaced by a file: the run ends, and what was
+// written for the entries before it is removed again.
 TEST(PackFaults, FolderNamedAsADatabaseFile)
 {
     TempDir dir;

@@ -79,7 +79,7 @@ inline unsigned char* output(unsigned char* p, int fn, const Entry& e)
 }
 
 // Past this place the print buffer may not hold another entry (or, for
-// limit(out, chunkPrinted), another chunk), and is flushed first.
+// printLimit(out, chunkPrinted), another chunk), and is flushed first.
 inline unsigned char* printLimit(PrintStream& out, std::size_t room = maxPrinted)
 {
     return out.buf.data() + out.buf.size() - room;
