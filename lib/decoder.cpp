@@ -1,4 +1,5 @@
-// The unbuilder's decoder and printer.
+// The reader: the reading rule a byte at a time, the choice of the chunked
+// kernels (rows.h), and what zvunpack prints for an entry.
 #include "decoder.h"
 
 #include "format.h"
@@ -6,9 +7,7 @@
 
 #include <array>
 #include <cctype>
-#include <cerrno>
 #include <cstring>
-#include <unistd.h>
 
 namespace zv {
 
@@ -29,6 +28,10 @@ constexpr char unfilled = '?';
 // The longest line an entry prints as: its letters, a character for each
 // modifier, and the line end.
 constexpr std::size_t maxPrinted = maxWordLength + maxModifiers + 1;
+
+// Room past the text that the fast paths may overwrite: a whole frame
+// copied for a shorter entry, a register stored past a line end.
+constexpr std::size_t chunkSlack = 128;
 
 }  // namespace
 
@@ -70,36 +73,18 @@ inline unsigned char* output(unsigned char* p, int fn, const Entry& e)
     return p + fn + 1;
 }
 
-// Empties the print buffer, which the decoder has filled up to p; returns
-// where printing goes on, or null when the write failed.
-[[gnu::noinline]] unsigned char* flushAt(PrintStream& out, unsigned char* p)
-{
-    out.used = static_cast<std::size_t>(p - out.buf.data());
-    return flush(out) ? out.buf.data() + out.used : nullptr;
-}
-
-// Past this place the print buffer may not hold another entry (or, for
-// printLimit(out, chunkPrinted), another chunk), and is flushed first.
-inline unsigned char* printLimit(PrintStream& out, std::size_t room = maxPrinted)
-{
-    return out.buf.data() + out.buf.size() - room;
-}
-
 // Reads the bytes [q, end) of a file of word length `length` by the
 // format's reading rule, printing each entry they complete at p; returns
 // where printing goes on, or null when it failed.
 unsigned char* decodeBlock(const unsigned char* q, const unsigned char* end, int length, Entry& e,
-                           int& cursorInOut, PrintStream& out, unsigned char* p)
+                           int& cursorInOut, unsigned char* p)
 {
-    unsigned char* const limit = printLimit(out);
     int cursor = cursorInOut;
     int modifiers = e.modifiers;
     for (; q < end; ++q) {
         unsigned char c = *q;
         cursor += byteOffset(c);
         while (cursor >= length) {
-            if (p > limit && !(p = flushAt(out, p)))
-                return nullptr;
             e.modifiers = modifiers;
             p = output(p, length, e);
             cursor -= length;
@@ -137,23 +122,17 @@ ChunkKernel chunkKernel(DecodePath path)
     return nullptr;
 }
 
-Rows rows;
-
 // Reads the bytes [q, end) as decodeBlock does, the whole chunks among them
 // in two passes through kernel.
 unsigned char* decodeChunks(const unsigned char* q, const unsigned char* end, int length, Entry& e,
-                            int& cursor, PrintStream& out, unsigned char* p, ChunkKernel kernel)
+                            int& cursor, unsigned char* p, ChunkKernel kernel, Rows& rows)
 {
     if (kernel && length >= shortestRowLength) {
-        unsigned char* const limit = printLimit(out, chunkPrinted);
         const int bytes = chunkLength(length);
-        for (; end - q >= bytes; q += bytes) {
-            if (p > limit && !(p = flushAt(out, p)))
-                return nullptr;
+        for (; end - q >= bytes; q += bytes)
             p = kernel(q, length, cursor, rows, e, p);
-        }
     }
-    return decodeBlock(q, end, length, e, cursor, out, p);
+    return decodeBlock(q, end, length, e, cursor, p);
 }
 
 }  // namespace
@@ -174,44 +153,65 @@ bool available(DecodePath path)
     return false;
 }
 
-DecodeStatus decode(int fd, int length, PrintStream& out)
+const char* name(DecodePath path)
+{
+    switch (path) {
+    case DecodePath::plain: return "plain";
+    case DecodePath::portable: return "portable";
+    case DecodePath::sse2: return "sse2";
+    case DecodePath::avx2: return "avx2";
+    }
+    return "?";
+}
+
+std::size_t textBound(std::size_t size, int length)
+{
+    // A byte moves the cursor by at most 8 places (offset 7 and a letter),
+    // so the bytes complete at most 8 * size / length entries, one more
+    // for the cursor they start at and one at end of file; each prints its
+    // letters, its line end and its modifiers, which are bytes of their
+    // own or pending from before.
+    auto n = static_cast<std::size_t>(length < 1 ? 1 : length);
+    std::size_t entries = size / n * 8 + (size % n * 8 + n - 1) / n + 2;
+    return entries * (n + 1) + size + maxModifiers + chunkSlack;
+}
+
+void start(zvdb_decoder& d, int length)
 {
     DecodePath fastest = available(DecodePath::avx2)   ? DecodePath::avx2
                          : available(DecodePath::sse2) ? DecodePath::sse2
                                                        : DecodePath::portable;
-    return decode(fd, length, out, fastest);
+    start(d, length, fastest);
 }
 
-DecodeStatus decode(int fd, int length, PrintStream& out, DecodePath path)
+void start(zvdb_decoder& d, int length, DecodePath path)
 {
-    ChunkKernel kernel = chunkKernel(path);
-    Entry e;
-    e.frame.fill(unfilled);
-    int cursor = 0;
-    std::array<unsigned char, 1 << 16> block;
-    bool any = false;
-    unsigned char* p = out.buf.data() + out.used;
-    for (;;) {
-        ssize_t k = ::read(fd, block.data(), block.size());
-        if (k < 0 && errno == EINTR)
-            continue;
-        if (k < 0) {
-            flushAt(out, p);
-            return DecodeStatus::readError;
-        }
-        if (k == 0)
-            break;
-        any = true;
-        if (!(p = decodeChunks(block.data(), block.data() + k, length, e, cursor, out, p, kernel)))
-            return DecodeStatus::writeError;
-    }
+    d.length = length;
+    d.cursor = 0;
+    d.any = false;
+    d.kernel = chunkKernel(path);
+    d.e.frame.fill(unfilled);
+    d.e.modifiers = 0;
+}
+
+unsigned char* decode(zvdb_decoder& d, const unsigned char* q, const unsigned char* end, unsigned char* p)
+{
+    if (q == end)
+        return p;
+    d.any = true;
+    return decodeChunks(q, end, d.length, d.e, d.cursor, p, d.kernel, d.rows);
+}
+
+unsigned char* decodeEnd(zvdb_decoder& d, unsigned char* p)
+{
     // End of file completes the last entry; an empty file holds none.
-    if (any) {
-        if (p > printLimit(out) && !(p = flushAt(out, p)))
-            return DecodeStatus::writeError;
-        p = output(p, length, e);
-    }
-    return flushAt(out, p) ? DecodeStatus::ok : DecodeStatus::writeError;
+    if (d.any)
+        p = output(p, d.length, d.e);
+    d.any = false;
+    d.cursor = 0;
+    d.e.modifiers = 0;
+    d.e.frame.fill(unfilled);
+    return p;
 }
 
 int lengthFromName(const char* name)

@@ -1,12 +1,10 @@
-// The builder's entry encoder: folds an entry to codes and writes it
-// against the frame of its length.
+// The writer: folds an entry to codes and writes it against the frame of
+// its length.
 #include "encoder.h"
 
 #include "differing.h"
 #include "fold.h"
 #include "format.h"
-#include "lengthstate.h"
-#include "textin.h"
 
 #include <array>
 #include <bit>
@@ -44,12 +42,6 @@ constexpr std::array<unsigned char, 256> transliteration = [] {
     return t;
 }();
 
-// The most bytes one entry can write: two codes for each input byte.
-constexpr std::size_t maxEntryBytes = 2 * maxLineLength;
-
-// The frame's places rounded up to whole 16-byte words.
-constexpr std::size_t wholeFrame = (maxWordLength + 15) / 16 * 16;
-
 // An entry folded to codes: its letters, and its modifiers with the
 // position of the letter each stands before.
 struct Folded {
@@ -65,7 +57,7 @@ struct Folded {
 // their letters are their own codes, taken a word at a time, reading into
 // the slack after the entry; the places past the last letter are left
 // holding no letter.
-static_assert(lineSlack >= wholeFrame);
+static_assert(entrySlack >= wholeFrame);
 
 bool plainFolded(Folded& f, std::size_t size, unsigned capital)
 {
@@ -290,11 +282,6 @@ void writeModifier(Writer& w, int pos, char code)
     w.from = pos;
 }
 
-// The kernel that writes differing letters all at once, or null for the
-// plain way alone; pack sets it.
-using DifferingKernel = unsigned char* (*)(unsigned char*, const unsigned char*, std::uint64_t, int, int);
-DifferingKernel differingKernel = nullptr;
-
 DifferingKernel kernelOf(EncodePath path)
 {
 #if defined(__SSE2__)
@@ -312,23 +299,33 @@ bool capitalFirstAtMost(const Folded& f)
            (f.modifiers == 1 && f.modifierPositions[0] == 0 && f.modifierCodes[0] == capitalCode);
 }
 
-// The state of an entry of n letters, with room for its bytes.
-[[gnu::always_inline]] inline EncodeState* stateFor(int n)
+// The writer of an entry of n letters, with room for its bytes; or the
+// status that keeps the entry out.
+[[gnu::always_inline]] inline zvdb_status writerFor(zvdb_writer* const* writers, int n, zvdb_writer*& w)
 {
-    EncodeState* esp = encache(n);
-    if (!reserve(*esp->fp, maxEntryBytes))
-        writeFailed();
-    return esp;
+    if (n > maxWordLength)
+        return ZVDB_TOO_LONG;
+    if (n == 0)
+        return ZVDB_NO_LETTERS;
+    w = writers[n - 1];
+    if (!w)
+        return ZVDB_BAD_LENGTH;
+    if (w->finished)
+        return ZVDB_FINISHED;
+    if (w->capacity - w->used < maxEntryBytes + kernelSlack && !makeRoom(*w))
+        return ZVDB_NO_MEMORY;
+    return ZVDB_OK;
 }
 
 // Writes the differing letters of differ all at once where their gaps
 // allow (differing.h), and takes them out of differ. A capital first, if
 // any, is written already.
-[[gnu::always_inline]] inline void writeAtOnce(Writer& w, std::uint64_t& differ, const unsigned char* letters, int n)
+[[gnu::always_inline]] inline void writeAtOnce(Writer& w, DifferingKernel kernel, std::uint64_t& differ,
+                                               const unsigned char* letters, int n)
 {
     std::uint64_t written = withLeadingRepeats(differ, w.from);
     if (differ && gapsFit(written, w.from)) {
-        w.o = differingKernel(w.o, letters, written, w.from, n);
+        w.o = kernel(w.o, letters, written, w.from, n);
         w.from = 64 - std::countl_zero(differ);
         differ = 0;
     }
@@ -336,29 +333,22 @@ bool capitalFirstAtMost(const Folded& f)
 
 // Writes the letters of differ left after the last modifier, passes over
 // the rest of the entry, and keeps the pending count for the next.
-[[gnu::always_inline]] inline void finishEntry(Writer& w, EncodeState* esp, std::uint64_t differ, int n)
+[[gnu::always_inline]] inline void finishEntry(Writer& w, zvdb_writer* esp, std::uint64_t differ, int n)
 {
     for (; differ; differ &= differ - 1)
         writeLetter(w, std::countr_zero(differ), esp->frame[std::countr_zero(differ)]);
     passTo(w, n);
     esp->offset = n - w.from;
-    esp->fp->used = static_cast<std::size_t>(w.o - esp->fp->buf.data());
+    esp->used = static_cast<std::size_t>(w.o - esp->bytes);
 }
 
 // Writes an entry folded to f.
-void encodeFolded(std::string_view entry, const Folded& f)
+zvdb_status encodeFolded(zvdb_writer* const* writers, const Folded& f)
 {
     int n = f.wordlength;
-    if (n > maxWordLength) {
-        std::fputs("Skipping long entry '", stderr);
-        std::fwrite(entry.data(), 1, entry.size(), stderr);
-        std::fputs("'\n", stderr);
-        return;
-    }
-    if (n == 0)
-        return;
-
-    EncodeState* esp = stateFor(n);
+    zvdb_writer* esp = nullptr;
+    if (zvdb_status status = writerFor(writers, n, esp))
+        return status;
     std::uint64_t differ = differingLetters(esp->frame.data(), f.letters.data(), n);
     static_assert(sizeof esp->frame >= wholeFrame);
     std::memcpy(esp->frame.data(), f.letters.data(), wholeFrame);
@@ -366,16 +356,15 @@ void encodeFolded(std::string_view entry, const Folded& f)
     // The letters that differ and the modifiers, in the order of the
     // entry; a modifier stands before the letter at its position, and one
     // after the last letter is not written.
-    DatabaseStream& out = *esp->fp;
-    Writer w{out.buf.data() + out.used, esp->frame.data(), -esp->offset};
+    Writer w{esp->bytes + esp->used, esp->frame.data(), -esp->offset};
     // Where the entry allows, its differing letters are written all at
     // once, and the loops below find nothing left to write.
     int mi = 0;
-    if (differingKernel && capitalFirstAtMost(f)) {
+    if (esp->kernel && capitalFirstAtMost(f)) {
         if (f.modifiers)
             writeModifier(w, 0, capitalCode);
         mi = f.modifiers;
-        writeAtOnce(w, differ, f.letters.data(), n);
+        writeAtOnce(w, esp->kernel, differ, f.letters.data(), n);
     }
     for (; mi < f.modifiers && f.modifierPositions[mi] < n; ++mi) {
         int pos = f.modifierPositions[mi];
@@ -384,58 +373,67 @@ void encodeFolded(std::string_view entry, const Folded& f)
         writeModifier(w, pos, f.modifierCodes[mi]);
     }
     finishEntry(w, esp, differ, n);
+    return ZVDB_OK;
 }
 
 // Folds an entry a byte at a time and writes it: the entries the fast way
 // passes over, kept out of its code.
-[[gnu::noinline]] void encodeEach(std::string_view entry)
+[[gnu::noinline]] zvdb_status encodeEach(zvdb_writer* const* writers, std::string_view entry, int& letters)
 {
     Folded f;
     foldEach(entry, f);
-    encodeFolded(entry, f);
+    letters = f.wordlength;
+    return encodeFolded(writers, f);
 }
 
 #if defined(__SSE2__)
 // Writes a plain entry the fast way: its letters go from registers to the
 // frame, and its differing letters are written all at once where the gaps
 // allow; the same bytes as encodeFolded writes.
-void encodePlain(const PlainLetters& p)
+zvdb_status encodePlain(zvdb_writer* const* writers, const PlainLetters& p)
 {
     int n = static_cast<int>(p.size);
-    EncodeState* esp = stateFor(n);
+    zvdb_writer* esp = nullptr;
+    if (zvdb_status status = writerFor(writers, n, esp))
+        return status;
     std::uint64_t differ = differingPlaces(esp->frame.data(), p.words, plainPlaces) & ((std::uint64_t{1} << n) - 1);
     for (std::size_t i = 0; i < plainPlaces; i += 16)
         _mm_storeu_si128(reinterpret_cast<__m128i*>(esp->frame.data() + i), p.words[i / 16]);
-    Writer w{esp->fp->buf.data() + esp->fp->used, esp->frame.data(), -esp->offset};
+    Writer w{esp->bytes + esp->used, esp->frame.data(), -esp->offset};
     if (p.capital)
         writeModifier(w, 0, capitalCode);
-    writeAtOnce(w, differ, esp->frame.data(), n);
+    if (esp->kernel)
+        writeAtOnce(w, esp->kernel, differ, esp->frame.data(), n);
     finishEntry(w, esp, differ, n);
+    return ZVDB_OK;
 }
 #endif
 
 }  // namespace
 
-void encode(std::string_view entry)
+zvdb_status encode(zvdb_writer* const* writers, std::string_view entry, int& letters)
 {
 #if defined(__SSE2__)
-    if (differingKernel) {
-        PlainLetters p;
-        if (foldPlain(entry, p))
-            encodePlain(p);
-        else
-            encodeEach(entry);
-        return;
+    PlainLetters p;
+    if (foldPlain(entry, p)) {
+        letters = static_cast<int>(p.size);
+        return encodePlain(writers, p);
     }
-#endif
+    return encodeEach(writers, entry, letters);
+#else
     Folded f;
     fold(entry, f);
-    encodeFolded(entry, f);
+    letters = f.wordlength;
+    return encodeFolded(writers, f);
+#endif
 }
 
-namespace {
-TextInput in;
-}  // namespace
+int letterCount(std::string_view entry)
+{
+    Folded f;
+    fold(entry, f);
+    return f.wordlength;
+}
 
 bool available(EncodePath path)
 {
@@ -446,32 +444,14 @@ bool available(EncodePath path)
     return path == EncodePath::plain;
 }
 
-void pack(int fd, const char* name)
+const char* name(EncodePath path)
 {
-    pack(fd, name, available(EncodePath::avx2) ? EncodePath::avx2 : EncodePath::plain);
+    return path == EncodePath::plain ? "plain" : "avx2";
 }
 
-void pack(int fd, const char* name, EncodePath path)
+void setPath(zvdb_writer& w, EncodePath path)
 {
-    differingKernel = kernelOf(path);
-    openText(in, fd);
-    openall();
-    std::string_view line;
-    for (;;) {
-        LineStatus status = nextLine(in, line);
-        if (status == LineStatus::line)
-            encode(line);
-        else if (status == LineStatus::longLine)
-            std::fputs("Skipping long entry\n", stderr);
-        else if (status == LineStatus::error)
-            fail("Error reading \"%s\"\n", name);
-        else
-            break;
-    }
-    // The list is read whole: it may be one of the files about to be
-    // replaced, which some systems refuse to replace while it is open.
-    closeFd(fd);
-    closeall();
+    w.kernel = kernelOf(path);
 }
 
 }  // namespace zv

@@ -1,34 +1,83 @@
-// The builder's entry encoder and the loop over a word list.
+// The writer: folds an entry to codes and writes it against the frame of
+// its length, by the rules in format.h.
 #ifndef ZV_ENCODER_H
 #define ZV_ENCODER_H
 
+#include "format.h"
+#include "zvdb.h"
+
+#include <array>
+#include <cstddef>
+#include <cstdint>
 #include <string_view>
 
 namespace zv {
 
-// Codes one entry (a line without its line end) and writes it to the file
-// of its length; reports it instead when it has more than 40 letters.
-// An entry without letters writes nothing. The entry is followed in memory
-// by at least lineSlack readable bytes, as the word list's lines are.
-void encode(std::string_view entry);
-
-// Packs the word list open on fd into the current folder, reporting over-
-// long lines and entries; name is the list's name for messages. Returns
-// normally only when the whole list is written, fd closed, and every
-// database file closed and put in place.
-void pack(int fd, const char* name);
-
 // How the letters that differ from the frame are written: one by one
-// (plain), or all at once with AVX2 (differing.h) where an entry allows.
-// Both write the same bytes; pack takes the fastest the processor runs,
-// and the tests hold each against plain.
+// (plain), or all at once (differing.h) where an entry allows. Both write
+// the same bytes; a writer takes the fastest the processor runs, and the
+// tests hold each against plain.
 enum class EncodePath { plain, avx2 };
+inline constexpr std::array encodePaths{EncodePath::plain, EncodePath::avx2};
+const char* name(EncodePath path);
 
 // Whether this build and this processor can write by path.
 bool available(EncodePath path);
 
-// pack by the given path, which must be available.
-void pack(int fd, const char* name, EncodePath path);
+// The kernel that writes differing letters all at once (differing.h), or
+// null for the plain way alone.
+using DifferingKernel = unsigned char* (*)(unsigned char*, const unsigned char*, std::uint64_t, int, int);
+
+// Room past an entry's bytes that the kernels may overwrite.
+inline constexpr std::size_t kernelSlack = 8;
+
+// The most bytes one entry writes: two codes for each byte of its line.
+inline constexpr std::size_t maxEntryBytes = 2 * maxLineLength;
+
+// The frame's places rounded up to whole 16-byte words.
+inline constexpr std::size_t wholeFrame = (maxWordLength + 15) / 16 * 16;
+
+}  // namespace zv
+
+// One file being written: its frame and pending count, carried from entry
+// to entry, and the bytes written and not yet taken.
+struct zvdb_writer {
+    int length = 0;
+    int offset = 0;           // the pending count, 0 to 7
+    bool finished = false;
+    // 0: no letter yet. Places past the length are never read; there is
+    // room for the encoder's whole-word compares and copies.
+    alignas(16) std::array<unsigned char, zv::wholeFrame> frame{};
+    unsigned char* bytes = nullptr;
+    std::size_t used = 0;
+    std::size_t capacity = 0;
+    zv::DifferingKernel kernel = nullptr;
+};
+
+namespace zv {
+
+// Sets the way w writes; path must be available.
+void setPath(zvdb_writer& w, EncodePath path);
+
+// Codes an entry (a line without its line end, at most maxLineLength
+// bytes, followed in memory by at least entrySlack readable bytes) into
+// writers[n - 1], n being its number of letters, which *letters gets
+// (above 40 for a long entry, 0 for none). Returns ZVDB_TOO_LONG for more
+// than 40 letters, ZVDB_NO_LETTERS, ZVDB_BAD_LENGTH where writers[n - 1]
+// is null or finished (ZVDB_FINISHED), ZVDB_NO_MEMORY when makeRoom
+// fails, ZVDB_OK when written.
+zvdb_status encode(zvdb_writer* const* writers, std::string_view entry, int& letters);
+
+// Every entry handed to encode is followed by this many readable bytes,
+// so that its letters can be read a whole frame at a time.
+inline constexpr std::size_t entrySlack = 48;
+
+// Makes room in w for maxEntryBytes + kernelSlack more bytes; false when
+// memory runs out.
+bool makeRoom(zvdb_writer& w);
+
+// The number of letters an entry folds to, as encode counts them.
+int letterCount(std::string_view entry);
 
 }  // namespace zv
 

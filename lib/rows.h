@@ -24,7 +24,6 @@
 #ifndef ZV_ROWS_H
 #define ZV_ROWS_H
 
-#include "decoder.h"
 #include "format.h"
 
 #include <array>

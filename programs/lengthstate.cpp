@@ -2,6 +2,7 @@
 // temporary files they are written to, and the end of a run.
 #include "lengthstate.h"
 
+#include "outstream.h"
 #include "signals.h"
 
 #include <cerrno>
@@ -12,6 +13,7 @@
 namespace zv {
 
 std::array<EncodeState, maxWordLength> encodeStateCache;
+std::array<zvdb_writer*, maxWordLength> encodeWriters;
 EncodeState* encodeStateCacheHead;
 std::uint64_t encodeStateUses;
 
@@ -19,7 +21,7 @@ namespace {
 
 // The stream of each length lives here; a state points at its own while
 // the file is open.
-std::array<DatabaseStream, maxWordLength> streams;
+std::array<DatabaseFile, maxWordLength> streams;
 
 // The temporary file of each length, by name, and whether it exists. A
 // signal handler reads both: a name changes, and a file is created or
@@ -82,10 +84,12 @@ void evict()
         encodeStateCacheHead = nullptr;
     else
         unlink(victim);
-    DatabaseStream* fp = victim->fp;
+    DatabaseFile* fp = victim->fp;
     victim->next = victim->prev = nullptr;
     victim->fp = nullptr;
-    if (!close(*fp))
+    bool closed = closeFd(fp->fd);
+    fp->fd = -1;
+    if (!closed)
         writeFailed();
 }
 
@@ -106,15 +110,20 @@ int openFile(EncodeState* s, int len)
 
 void openall()
 {
-    for (EncodeState& s : encodeStateCache)
-        s = EncodeState{nullptr, nullptr, nullptr, false, {}, 0, 0};
+    for (int len = 1; len <= maxWordLength; ++len) {
+        zvdb_writer*& w = encodeWriters[len - 1];
+        zvdb_writer_free(w);
+        if (zvdb_writer_new(&w, len) != ZVDB_OK)
+            fail("%s\n", zvdb_status_text(ZVDB_NO_MEMORY));
+        encodeStateCache[len - 1] = EncodeState{nullptr, nullptr, nullptr, false, w, 0};
+    }
     encodeStateCacheHead = nullptr;
     encodeStateUses = 0;
 }
 
 EncodeState* openState(EncodeState* s, int len)
 {
-    DatabaseStream* fp = &streams[len - 1];
+    DatabaseFile* fp = &streams[len - 1];
     if (s->created) {
         fp->fd = openFile(s, len);
     } else {
@@ -129,7 +138,6 @@ EncodeState* openState(EncodeState* s, int len)
         releaseEndingSignals();
         s->created = true;
     }
-    fp->used = 0;
     s->fp = fp;
     s->lastUse = ++encodeStateUses;
     insertAtHead(s);
@@ -141,16 +149,28 @@ void writeFailed()
     fail("Error writing output file\n");
 }
 
+void output(int len)
+{
+    EncodeState* esp = encache(len);
+    std::size_t used = 0;
+    const unsigned char* bytes = zvdb_writer_bytes(esp->writer, &used);
+    if (writeAll(esp->fp->fd, bytes, used) != used)
+        writeFailed();
+    zvdb_writer_empty(esp->writer);
+}
+
 void closeall()
 {
+    // The closing bytes, and what every writer still holds.
     for (int len = 1; len <= maxWordLength; ++len) {
         EncodeState& s = encodeStateCache[len - 1];
-        int offset = closingOffset(s.offset, len);
-        if (s.created && offset >= 0) {
-            EncodeState* esp = encache(len);
-            output(esp->fp, static_cast<char>(esp->frame[0]), offset);
-            esp->offset = 0;
-        }
+        if (!s.created)
+            continue;
+        zvdb_writer_finish(s.writer);
+        std::size_t used = 0;
+        zvdb_writer_bytes(s.writer, &used);
+        if (used)
+            output(len);
     }
     while (encodeStateCacheHead)
         evict();

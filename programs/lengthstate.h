@@ -1,7 +1,11 @@
-// The builder's per-length states and the cache of open database files.
+// zvpack's per-length states and the cache of open database files.
 //
-// One state per word length keeps that length's frame and pending count
-// for the whole run and, while its file is open, its stream. Open files
+// One state per word length keeps that length's writer (libzvdb's, with
+// its frame, pending count and the bytes coded and not yet written) for
+// the whole run and, while its file is open, its descriptor. A length's
+// bytes go to its file only when a writer holds databaseBufferSize of
+// them, and at the end, so that a low limit on open files costs an open
+// per buffer, not per entry. Open files
 // stand in a ring; each use of a state stamps it with the count of uses so
 // far, and only when the system refuses an open is the ring put in order
 // of use, its least recently used file closed and the open tried again. A
@@ -19,7 +23,7 @@
 #define ZV_LENGTHSTATE_H
 
 #include "format.h"
-#include "outstream.h"
+#include "zvdb.h"
 
 #include <array>
 #include <cstdint>
@@ -27,28 +31,32 @@
 namespace zv {
 
 inline constexpr std::size_t databaseBufferSize = 1 << 15;
-using DatabaseStream = OutStream<databaseBufferSize>;
+
+// An open database file.
+struct DatabaseFile {
+    int fd = -1;
+};
 
 struct EncodeState {
     EncodeState* next;    // towards less recent use; null out of the ring
     EncodeState* prev;    // towards more recent use; null out of the ring
-    DatabaseStream* fp;   // null while the file is closed
+    DatabaseFile* fp;     // null while the file is closed
     bool created;         // the temporary file exists: later opens append
-    // 0: no letter yet. Places past the length are never read; there is
-    // room for the encoder's whole-word compares and copies.
-    std::array<unsigned char, (maxWordLength + 15) / 16 * 16> frame;
-    int offset;           // the pending count, 0 to 7
+    zvdb_writer* writer;  // the frame, the pending count and the bytes
     std::uint64_t lastUse;  // encodeStateUses at its latest open or encache
 };
 
 extern std::array<EncodeState, maxWordLength> encodeStateCache;
+// Each length's writer, for zvdb_writers_add.
+extern std::array<zvdb_writer*, maxWordLength> encodeWriters;
 // The ring's head. The ring is in order of use, most recent first, only
 // right after an open was refused; in between, states keep the place they
 // had and lastUse tells their order.
 extern EncodeState* encodeStateCacheHead;
 extern std::uint64_t encodeStateUses;
 
-// Resets every state and empties the ring; once, before the first entry.
+// Resets every state, makes the writers and empties the ring; once, before
+// the first entry.
 void openall();
 
 // Takes s out of the ring, and puts it in at the head.
@@ -88,11 +96,20 @@ inline EncodeState* encache(int len)
 
 [[noreturn]] void writeFailed();
 
-// Writes one byte: code 'a'..'~' with offset 0 to 7.
-inline void output(DatabaseStream* fp, char code, int offset)
+// Writes the bytes the writer of len holds to its file, opening it if need
+// be, and empties the writer.
+void output(int len);
+
+// After an entry of len letters was coded: its file is created at the
+// first, and its bytes are written once the writer holds a buffer full.
+inline void entryWritten(int len)
 {
-    if (!put(*fp, packByte(code, offset)))
-        writeFailed();
+    EncodeState& s = encodeStateCache[len - 1];
+    s.lastUse = ++encodeStateUses;
+    std::size_t used = 0;
+    zvdb_writer_bytes(s.writer, &used);
+    if (!s.created || used >= databaseBufferSize)
+        output(len);
 }
 
 // Writes the closing bytes, closes every file, and puts each temporary

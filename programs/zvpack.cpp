@@ -6,7 +6,7 @@
 // of letters, for the lengths that occur in the list. The files of a run
 // take the place of the old ones only when the whole list is written: a
 // run that fails, or is interrupted, leaves the folder as it was.
-#include "encoder.h"
+#include "pack.h"
 #include "lengthstate.h"
 #include "files.h"
 #include "signals.h"

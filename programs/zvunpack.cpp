@@ -3,16 +3,60 @@
 //   zvunpack FILE
 //
 // The word length comes from the number after the last full stop of FILE.
-#include "decoder.h"
 #include "files.h"
+#include "outstream.h"
 #include "signals.h"
+#include "zvdb.h"
 
+#include <cerrno>
 #include <cstdio>
 #include <cstdlib>
 #include <unistd.h>
 
 namespace {
-zv::PrintStream out;
+
+enum class Printed { ok, readError, writeError };
+
+// Prints the entries of the database file open on fd, read a block at a
+// time through libzvdb's decoder, on the text stream out.
+Printed print(int fd, int length, int out)
+{
+    constexpr std::size_t blockSize = 1 << 15;
+    static unsigned char block[blockSize];
+    zvdb_decoder* decoder = nullptr;
+    auto* text = static_cast<char*>(std::malloc(zvdb_text_bound(blockSize, length)));
+    if (!text || zvdb_decoder_new(&decoder, length) != ZVDB_OK) {
+        std::fprintf(stderr, "%s\n", zvdb_status_text(ZVDB_NO_MEMORY));
+        std::exit(EXIT_FAILURE);
+    }
+    Printed result = Printed::ok;
+    std::size_t size = 0;
+    for (;;) {
+        ssize_t k = ::read(fd, block, blockSize);
+        if (k < 0 && errno == EINTR)
+            continue;
+        if (k < 0) {
+            // What was read is printed, and the entry then open is not.
+            result = Printed::readError;
+            break;
+        }
+        if (k == 0) {
+            zvdb_decoder_finish(decoder, text, &size);
+            if (zv::writeAll(out, reinterpret_cast<unsigned char*>(text), size) != size)
+                result = Printed::writeError;
+            break;
+        }
+        zvdb_decoder_update(decoder, block, static_cast<std::size_t>(k), text, &size);
+        if (zv::writeAll(out, reinterpret_cast<unsigned char*>(text), size) != size) {
+            result = Printed::writeError;
+            break;
+        }
+    }
+    zvdb_decoder_free(decoder);
+    std::free(text);
+    return result;
+}
+
 }  // namespace
 
 int main(int argc, char** argv)
@@ -30,7 +74,7 @@ int main(int argc, char** argv)
         std::fprintf(stderr, "Couldn't open \"%s\" for input\n", argv[1]);
         return EXIT_FAILURE;
     }
-    int length = zv::lengthFromName(argv[1]);
+    int length = zvdb_length_from_name(argv[1]);
     if (length == 0) {
         std::fprintf(stderr, "Couldn't decode word length in \"%s\"\n", argv[1]);
         return EXIT_FAILURE;
@@ -40,14 +84,13 @@ int main(int argc, char** argv)
         std::fprintf(stderr, "Input file \"%s\" is the standard output\n", argv[1]);
         return EXIT_FAILURE;
     }
-    out.fd = zv::textOutput(STDOUT_FILENO);
-    switch (zv::decode(fd, length, out)) {
-    case zv::DecodeStatus::ok:
+    switch (print(fd, length, zv::textOutput(STDOUT_FILENO))) {
+    case Printed::ok:
         return EXIT_SUCCESS;
-    case zv::DecodeStatus::readError:
+    case Printed::readError:
         std::fprintf(stderr, "Error reading \"%s\"\n", argv[1]);
         return EXIT_FAILURE;
-    case zv::DecodeStatus::writeError:
+    case Printed::writeError:
         break;
     }
     std::fputs("Error writing standard output\n", stderr);

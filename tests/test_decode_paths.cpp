@@ -21,7 +21,7 @@ using zv::DecodePath;
 
 const DecodePath fastPaths[] = {DecodePath::portable, DecodePath::sse2, DecodePath::avx2};
 
-const char* pathName(DecodePath path)
+[[maybe_unused]] const char* pathName(DecodePath path)
 {
     switch (path) {
     case DecodePath::plain: return "plain";
@@ -32,29 +32,24 @@ const char* pathName(DecodePath path)
     return "?";
 }
 
-// What decode prints of file as a file of word length n by path.
+// What the decoder prints of file as a file of word length n by path, fed
+// to it in blocks of 64 KiB as zvunpack reads a file.
 std::string decoded(const std::string& file, int n, DecodePath path)
 {
-    std::FILE* in = std::tmpfile();
-    std::FILE* printed = std::tmpfile();
-    if (!in || !printed)
-        ADD_FAILURE() << "tmpfile";
-    std::fwrite(file.data(), 1, file.size(), in);
-    std::fflush(in);
-    std::rewind(in);
-    static zv::PrintStream out;
-    out.fd = fileno(printed);
-    out.used = 0;
-    zv::DecodeStatus status = zv::decode(fileno(in), n, out, path);
-    EXPECT_EQ(status, zv::DecodeStatus::ok) << pathName(path);
-    std::string text;
-    char block[1 << 16];
-    std::rewind(printed);
-    for (std::size_t k; (k = std::fread(block, 1, sizeof block, printed)) > 0;)
-        text.append(block, k);
-    std::fclose(in);
-    std::fclose(printed);
-    return text;
+    constexpr std::size_t block = 1 << 16;
+    static zvdb_decoder d;
+    zv::start(d, n, path);
+    std::vector<unsigned char> text(zv::textBound(block, n));
+    std::string printed;
+    const auto* q = reinterpret_cast<const unsigned char*>(file.data());
+    for (std::size_t pos = 0; pos < file.size(); pos += block) {
+        std::size_t k = std::min(block, file.size() - pos);
+        unsigned char* end = zv::decode(d, q + pos, q + pos + k, text.data());
+        printed.append(reinterpret_cast<const char*>(text.data()), static_cast<std::size_t>(end - text.data()));
+    }
+    unsigned char* end = zv::decodeEnd(d, text.data());
+    printed.append(reinterpret_cast<const char*>(text.data()), static_cast<std::size_t>(end - text.data()));
+    return printed;
 }
 
 // Every available fast path prints what plain does, for every length.

@@ -5,10 +5,12 @@
 // carried over from the entry before, capitals first and elsewhere, other
 // modifiers, accented letters and bytes of no letter, 33 to 40 letters).
 #include "encoder.h"
+#include "zvdb.h"
 #include "support.h"
 
 #include <gtest/gtest.h>
 
+#include <array>
 #include <fcntl.h>
 #include <random>
 #include <unistd.h>
@@ -19,21 +21,32 @@ namespace {
 
 using zv::EncodePath;
 
-// The files zv::pack writes of list by path, in a folder of dir's.
-std::map<int, std::string> packedBy(const std::string& list, EncodePath path, const TempDir& dir)
+// The files libzvdb's writers make of list's lines by path.
+std::map<int, std::string> packedBy(const std::string& list, EncodePath path)
 {
-    fs::path folder = dir / (path == EncodePath::plain ? "plain" : "avx2");
-    fs::create_directory(folder);
-    writeFile(folder / "list", list);
-    fs::path back = fs::current_path();
-    fs::current_path(folder);
-    int fd = open("list", O_RDONLY);
-    EXPECT_GE(fd, 0);
-    zv::pack(fd, "list", path);
-    close(fd);
-    fs::current_path(back);
-    fs::remove(folder / "list");
-    return databaseFiles(folder);
+    std::array<zvdb_writer*, 40> writers{};
+    for (int n = 1; n <= 40; ++n) {
+        EXPECT_EQ(zvdb_writer_new(&writers[n - 1], n), ZVDB_OK);
+        zv::setPath(*writers[n - 1], path);
+    }
+    std::size_t begin = 0;
+    while (begin < list.size()) {
+        std::size_t end = list.find('\n', begin);
+        if (end == std::string::npos)
+            end = list.size();
+        zvdb_writers_add(writers.data(), list.data() + begin, end - begin, nullptr);
+        begin = end + 1;
+    }
+    std::map<int, std::string> files;
+    for (int n = 1; n <= 40; ++n) {
+        zvdb_writer_finish(writers[n - 1]);
+        std::size_t size = 0;
+        const unsigned char* bytes = zvdb_writer_bytes(writers[n - 1], &size);
+        if (size)
+            files[n].assign(reinterpret_cast<const char*>(bytes), size);
+        zvdb_writer_free(writers[n - 1]);
+    }
+    return files;
 }
 
 void expectSameOnEveryPath(const std::string& list, const std::string& what)
@@ -41,9 +54,8 @@ void expectSameOnEveryPath(const std::string& list, const std::string& what)
     SCOPED_TRACE(what);
     if (!zv::available(EncodePath::avx2))
         GTEST_SKIP() << "no AVX2 here: only the plain way runs";
-    TempDir dir;
-    std::map<int, std::string> plain = packedBy(list, EncodePath::plain, dir);
-    std::map<int, std::string> fast = packedBy(list, EncodePath::avx2, dir);
+    std::map<int, std::string> plain = packedBy(list, EncodePath::plain);
+    std::map<int, std::string> fast = packedBy(list, EncodePath::avx2);
     ASSERT_EQ(fast.size(), plain.size());
     for (const auto& [n, file] : plain)
         EXPECT_TRUE(fast[n] == file) << "words." << n << " differs";

@@ -1,0 +1,415 @@
+// The C interface (zvdb.h) over the writer (encoder.h) and the reader
+// (decoder.h).
+//
+// The library is C++ inside and needs only the C library at run time: it
+// allocates with malloc and builds its records in place, throws nothing,
+// and has no static that needs a guard, so that C programs link it with
+// their own compiler and threads may use readers and writers of their own.
+#include "zvdb.h"
+
+#include "decoder.h"
+#include "encoder.h"
+#include "format.h"
+
+#include <cerrno>
+#include <cstdio>
+#include <cstdint>
+#include <cstdlib>
+#include <cstring>
+#include <new>
+
+namespace zv {
+namespace {
+
+// Records are built in memory from malloc, aligned by hand (the C runtimes
+// differ in their aligned allocation); the block's start is kept just
+// before the record.
+constexpr std::size_t recordAlign = 64;
+
+template <class T>
+T* make()
+{
+    static_assert(alignof(T) <= recordAlign);
+    void* block = std::malloc(sizeof(T) + recordAlign + sizeof(void*));
+    if (!block)
+        return nullptr;
+    auto at = (reinterpret_cast<std::uintptr_t>(block) + sizeof(void*) + recordAlign - 1) / recordAlign * recordAlign;
+    reinterpret_cast<void**>(at)[-1] = block;
+    return new (reinterpret_cast<void*>(at)) T;
+}
+
+template <class T>
+void destroy(T* p)
+{
+    if (p) {
+        p->~T();
+        std::free(reinterpret_cast<void**>(p)[-1]);
+    }
+}
+
+// An entry copied where it is followed by the slack the fast fold reads.
+struct EntryCopy {
+    alignas(16) unsigned char bytes[maxLineLength + entrySlack];
+
+    std::string_view of(const char* entry, std::size_t size)
+    {
+        std::memcpy(bytes, entry, size);
+        std::memset(bytes + size, 0, entrySlack);
+        return {reinterpret_cast<const char*>(bytes), size};
+    }
+};
+
+// The reader reads a piece at a time, into text of this many bytes' bound.
+constexpr std::size_t readerPiece = 4096;
+
+}  // namespace
+
+bool makeRoom(zvdb_writer& w)
+{
+    std::size_t need = w.used + maxEntryBytes + kernelSlack;
+    std::size_t capacity = w.capacity ? w.capacity : 4096;
+    while (capacity < need)
+        capacity *= 2;
+    auto* bytes = static_cast<unsigned char*>(std::realloc(w.bytes, capacity));
+    if (!bytes)
+        return false;
+    w.bytes = bytes;
+    w.capacity = capacity;
+    return true;
+}
+
+}  // namespace zv
+
+struct zvdb_reader {
+    const unsigned char* data = nullptr;
+    std::size_t size = 0;
+    std::size_t pos = 0;
+    unsigned char* owned = nullptr;  // the file's bytes, for a reader of a file
+    unsigned char* text = nullptr;   // the entries of the piece read last
+    std::size_t textBegin = 0;
+    std::size_t textEnd = 0;
+    bool ended = false;
+    zvdb_decoder decoder;
+};
+
+extern "C" {
+
+const char* zvdb_version(void)
+{
+    return "1.2.0";
+}
+
+const char* zvdb_status_text(zvdb_status status)
+{
+    switch (status) {
+    case ZVDB_OK: return "success";
+    case ZVDB_BAD_LENGTH: return "word length outside 1 to 40, or not the writer's";
+    case ZVDB_NO_ROOM: return "the text does not fit in the buffer given";
+    case ZVDB_NO_MEMORY: return "out of memory";
+    case ZVDB_NO_LETTERS: return "entry without letters";
+    case ZVDB_TOO_LONG: return "entry of more than 40 letters or more than 1022 bytes";
+    case ZVDB_READ_ERROR: return "file could not be opened or read";
+    case ZVDB_FINISHED: return "writer already finished";
+    }
+    return "unknown status";
+}
+
+int zvdb_length_from_name(const char* name)
+{
+    return name ? zv::lengthFromName(name) : 0;
+}
+
+int zvdb_letters(const char* entry, size_t size)
+{
+    if (size > zv::maxLineLength) {
+        // As many letters as the fold counts, a piece at a time.
+        int n = 0;
+        for (size_t i = 0; i < size; i += zv::maxLineLength)
+            n += zvdb_letters(entry + i, size - i < zv::maxLineLength ? size - i : zv::maxLineLength);
+        return n;
+    }
+    zv::EntryCopy copy;
+    return zv::letterCount(copy.of(entry, size));
+}
+
+zvdb_status zvdb_reader_new(zvdb_reader** reader, const void* data, size_t size, int length)
+{
+    *reader = nullptr;
+    if (length < 1 || length > zv::maxWordLength)
+        return ZVDB_BAD_LENGTH;
+    zvdb_reader* r = zv::make<zvdb_reader>();
+    if (!r)
+        return ZVDB_NO_MEMORY;
+    r->text = static_cast<unsigned char*>(std::malloc(zv::textBound(zv::readerPiece, length)));
+    if (!r->text) {
+        zv::destroy(r);
+        return ZVDB_NO_MEMORY;
+    }
+    r->data = static_cast<const unsigned char*>(data);
+    r->size = size;
+    zv::start(r->decoder, length);
+    *reader = r;
+    return ZVDB_OK;
+}
+
+zvdb_status zvdb_reader_open(zvdb_reader** reader, const char* path)
+{
+    *reader = nullptr;
+    std::FILE* f = std::fopen(path, "rb");
+    if (!f)
+        return ZVDB_READ_ERROR;
+    int length = zv::lengthFromName(path);
+    if (length == 0) {
+        std::fclose(f);
+        return ZVDB_BAD_LENGTH;
+    }
+    unsigned char* bytes = nullptr;
+    std::size_t size = 0, capacity = 0;
+    for (;;) {
+        if (size == capacity) {
+            std::size_t more = capacity ? 2 * capacity : 1 << 16;
+            auto* grown = static_cast<unsigned char*>(std::realloc(bytes, more));
+            if (!grown) {
+                std::free(bytes);
+                std::fclose(f);
+                return ZVDB_NO_MEMORY;
+            }
+            bytes = grown;
+            capacity = more;
+        }
+        std::size_t k = std::fread(bytes + size, 1, capacity - size, f);
+        size += k;
+        if (k == 0)
+            break;
+    }
+    bool failed = std::ferror(f);
+    int e = errno;
+    std::fclose(f);
+    if (failed) {
+        std::free(bytes);
+        errno = e;
+        return ZVDB_READ_ERROR;
+    }
+    zvdb_status status = zvdb_reader_new(reader, bytes, size, length);
+    if (status != ZVDB_OK) {
+        std::free(bytes);
+        return status;
+    }
+    (*reader)->owned = bytes;
+    return ZVDB_OK;
+}
+
+int zvdb_reader_next(zvdb_reader* r, const char** text, size_t* size)
+{
+    for (;;) {
+        if (r->textBegin < r->textEnd) {
+            const unsigned char* begin = r->text + r->textBegin;
+            const auto* end = static_cast<const unsigned char*>(std::memchr(begin, '\n', r->textEnd - r->textBegin));
+            *text = reinterpret_cast<const char*>(begin);
+            *size = static_cast<size_t>(end - begin);
+            r->textBegin = static_cast<std::size_t>(end - r->text) + 1;
+            return 1;
+        }
+        unsigned char* end;
+        if (r->pos < r->size) {
+            std::size_t piece = r->size - r->pos < zv::readerPiece ? r->size - r->pos : zv::readerPiece;
+            end = zv::decode(r->decoder, r->data + r->pos, r->data + r->pos + piece, r->text);
+            r->pos += piece;
+        } else if (!r->ended) {
+            end = zv::decodeEnd(r->decoder, r->text);
+            r->ended = true;
+        } else {
+            return 0;
+        }
+        r->textBegin = 0;
+        r->textEnd = static_cast<std::size_t>(end - r->text);
+    }
+}
+
+void zvdb_reader_free(zvdb_reader* r)
+{
+    if (!r)
+        return;
+    std::free(r->text);
+    std::free(r->owned);
+    zv::destroy(r);
+}
+
+size_t zvdb_text_bound(size_t size, int length)
+{
+    return zv::textBound(size, length);
+}
+
+zvdb_status zvdb_decode(const void* data, size_t size, int length, char* text, size_t capacity,
+                        size_t* text_size)
+{
+    *text_size = 0;
+    if (length < 1 || length > zv::maxWordLength)
+        return ZVDB_BAD_LENGTH;
+    zvdb_decoder* d = zv::make<zvdb_decoder>();
+    if (!d)
+        return ZVDB_NO_MEMORY;
+    zv::start(*d, length);
+    const auto* q = static_cast<const unsigned char*>(data);
+    auto* out = reinterpret_cast<unsigned char*>(text);
+    zvdb_status status = ZVDB_OK;
+    std::size_t used = 0;
+    if (capacity >= zv::textBound(size, length)) {
+        // Room for the whole text at once.
+        used = static_cast<std::size_t>(zv::decodeEnd(*d, zv::decode(*d, q, q + size, out)) - out);
+    } else {
+        // A piece at a time: straight into text while the bound of the
+        // piece fits, the rest through a buffer of its own, copied where
+        // it fits and only counted once it does not.
+        unsigned char* scratch = static_cast<unsigned char*>(std::malloc(zv::textBound(zv::readerPiece, length)));
+        if (!scratch) {
+            zv::destroy(d);
+            return ZVDB_NO_MEMORY;
+        }
+        for (std::size_t pos = 0;;) {
+            std::size_t piece = size - pos < zv::readerPiece ? size - pos : zv::readerPiece;
+            bool last = pos == size;
+            bool direct = status == ZVDB_OK && capacity - used >= zv::textBound(piece, length);
+            unsigned char* at = direct ? out + used : scratch;
+            unsigned char* end = last ? zv::decodeEnd(*d, at) : zv::decode(*d, q + pos, q + pos + piece, at);
+            auto n = static_cast<std::size_t>(end - at);
+            if (!direct && status == ZVDB_OK) {
+                if (capacity - used >= n)
+                    std::memcpy(out + used, scratch, n);
+                else
+                    status = ZVDB_NO_ROOM;
+            }
+            used += n;
+            if (last)
+                break;
+            pos += piece;
+        }
+        std::free(scratch);
+    }
+    zv::destroy(d);
+    *text_size = used;
+    return status;
+}
+
+zvdb_status zvdb_decoder_new(zvdb_decoder** decoder, int length)
+{
+    *decoder = nullptr;
+    if (length < 1 || length > zv::maxWordLength)
+        return ZVDB_BAD_LENGTH;
+    zvdb_decoder* d = zv::make<zvdb_decoder>();
+    if (!d)
+        return ZVDB_NO_MEMORY;
+    zv::start(*d, length);
+    *decoder = d;
+    return ZVDB_OK;
+}
+
+void zvdb_decoder_update(zvdb_decoder* d, const void* data, size_t size, char* text, size_t* text_size)
+{
+    const auto* q = static_cast<const unsigned char*>(data);
+    auto* out = reinterpret_cast<unsigned char*>(text);
+    *text_size = static_cast<size_t>(zv::decode(*d, q, q + size, out) - out);
+}
+
+void zvdb_decoder_finish(zvdb_decoder* d, char* text, size_t* text_size)
+{
+    auto* out = reinterpret_cast<unsigned char*>(text);
+    *text_size = static_cast<size_t>(zv::decodeEnd(*d, out) - out);
+}
+
+void zvdb_decoder_free(zvdb_decoder* d)
+{
+    zv::destroy(d);
+}
+
+zvdb_status zvdb_writer_new(zvdb_writer** writer, int length)
+{
+    *writer = nullptr;
+    if (length < 1 || length > zv::maxWordLength)
+        return ZVDB_BAD_LENGTH;
+    zvdb_writer* w = zv::make<zvdb_writer>();
+    if (!w)
+        return ZVDB_NO_MEMORY;
+    w->length = length;
+    if (!zv::makeRoom(*w)) {
+        zv::destroy(w);
+        return ZVDB_NO_MEMORY;
+    }
+    zv::setPath(*w, zv::available(zv::EncodePath::avx2) ? zv::EncodePath::avx2 : zv::EncodePath::plain);
+    *writer = w;
+    return ZVDB_OK;
+}
+
+zvdb_status zvdb_writers_add(zvdb_writer* const writers[ZVDB_MAX_LENGTH], const char* entry, size_t size,
+                             int* letters)
+{
+    int n = 0;
+    zvdb_status status = ZVDB_TOO_LONG;
+    if (size <= zv::maxLineLength) {
+        zv::EntryCopy copy;
+        status = zv::encode(writers, copy.of(entry, size), n);
+    } else {
+        n = zvdb_letters(entry, size);
+    }
+    if (letters)
+        *letters = n;
+    return status;
+}
+
+zvdb_status zvdb_writers_add_padded(zvdb_writer* const writers[ZVDB_MAX_LENGTH], const char* entry, size_t size,
+                                    int* letters)
+{
+    static_assert(ZVDB_ENTRY_PADDING >= zv::entrySlack);
+    if (size > zv::maxLineLength)
+        return zvdb_writers_add(writers, entry, size, letters);
+    int n = 0;
+    zvdb_status status = zv::encode(writers, std::string_view(entry, size), n);
+    if (letters)
+        *letters = n;
+    return status;
+}
+
+zvdb_status zvdb_writer_add(zvdb_writer* w, const char* entry, size_t size)
+{
+    if (w->finished)
+        return ZVDB_FINISHED;
+    zvdb_writer* writers[zv::maxWordLength] = {};
+    writers[w->length - 1] = w;
+    return zvdb_writers_add(writers, entry, size, nullptr);
+}
+
+zvdb_status zvdb_writer_finish(zvdb_writer* w)
+{
+    if (w->finished)
+        return ZVDB_FINISHED;
+    int offset = zv::closingOffset(w->offset, w->length);
+    if (offset >= 0) {
+        if (w->capacity - w->used < 1 && !zv::makeRoom(*w))
+            return ZVDB_NO_MEMORY;
+        w->bytes[w->used++] = zv::packByte(static_cast<char>(w->frame[0]), offset);
+        w->offset = 0;
+    }
+    w->finished = true;
+    return ZVDB_OK;
+}
+
+const unsigned char* zvdb_writer_bytes(const zvdb_writer* w, size_t* size)
+{
+    *size = w->used;
+    return w->bytes;
+}
+
+void zvdb_writer_empty(zvdb_writer* w)
+{
+    w->used = 0;
+}
+
+void zvdb_writer_free(zvdb_writer* w)
+{
+    if (!w)
+        return;
+    std::free(w->bytes);
+    zv::destroy(w);
+}
+
+}  // extern "C"

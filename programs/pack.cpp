@@ -1,0 +1,65 @@
+// zvpack's loop over a word list: each line to libzvdb's writer of its
+// length, the long ones reported.
+#include "pack.h"
+
+#include "files.h"
+#include "lengthstate.h"
+#include "textin.h"
+#include "zvdb.h"
+
+#include <cstdio>
+#include <string_view>
+
+namespace zv {
+
+namespace {
+
+TextInput in;
+
+// Codes one line (without its line end) into the writer of its length.
+void encodeLine(std::string_view line)
+{
+    int letters = 0;
+    // The list's lines lie in a buffer with room after each.
+    static_assert(lineSlack >= ZVDB_ENTRY_PADDING);
+    switch (zvdb_writers_add_padded(encodeWriters.data(), line.data(), line.size(), &letters)) {
+    case ZVDB_OK:
+        entryWritten(letters);
+        break;
+    case ZVDB_TOO_LONG:
+        std::fputs("Skipping long entry '", stderr);
+        std::fwrite(line.data(), 1, line.size(), stderr);
+        std::fputs("'\n", stderr);
+        break;
+    case ZVDB_NO_MEMORY:
+        fail("%s\n", zvdb_status_text(ZVDB_NO_MEMORY));
+    default:  // no letters: nothing to write
+        break;
+    }
+}
+
+}  // namespace
+
+void pack(int fd, const char* name)
+{
+    openText(in, fd);
+    openall();
+    std::string_view line;
+    for (;;) {
+        LineStatus status = nextLine(in, line);
+        if (status == LineStatus::line)
+            encodeLine(line);
+        else if (status == LineStatus::longLine)
+            std::fputs("Skipping long entry\n", stderr);
+        else if (status == LineStatus::error)
+            fail("Error reading \"%s\"\n", name);
+        else
+            break;
+    }
+    // The list is read whole: it may be one of the files about to be
+    // replaced, which some systems refuse to replace while it is open.
+    closeFd(fd);
+    closeall();
+}
+
+}  // namespace zv
