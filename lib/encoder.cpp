@@ -378,7 +378,7 @@ zvdb_status encodeFolded(zvdb_writer* const* writers, const Folded& f)
 
 // Folds an entry a byte at a time and writes it: the entries the fast way
 // passes over, kept out of its code.
-[[gnu::noinline]] zvdb_status encodeEach(zvdb_writer* const* writers, std::string_view entry, int& letters)
+[[gnu::noinline, maybe_unused]] zvdb_status encodeEach(zvdb_writer* const* writers, std::string_view entry, int& letters)
 {
     Folded f;
     foldEach(entry, f);
