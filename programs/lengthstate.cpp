@@ -218,3 +218,15 @@ void fail(const char* message, const char* name)
 }
 
 }  // namespace zv
+
+namespace zv {
+
+void freeWriters()
+{
+    for (zvdb_writer*& w : encodeWriters) {
+        zvdb_writer_free(w);
+        w = nullptr;
+    }
+}
+
+}  // namespace zv
