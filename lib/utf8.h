@@ -14,7 +14,6 @@
 #include "utf8_table.h"
 
 #include <array>
-#include <bit>
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
@@ -50,6 +49,34 @@ inline constexpr std::array<Lead, 256> leads = [] {
 
 inline constexpr bool continuation(unsigned char c) { return (c & 0xC0) == 0x80; }
 
+// True when one of the n bytes at p is 0x80 or above: a word at a time,
+// the first and the last word first (all of a line of up to 16 bytes),
+// reading nothing past them.
+inline bool anyHighByte(const unsigned char* p, std::size_t n)
+{
+    if (n >= 8) {
+        std::uint64_t all, x;
+        std::memcpy(&all, p, 8);
+        std::memcpy(&x, p + n - 8, 8);
+        for (std::size_t i = 8; i + 8 < n; i += 8) {
+            std::uint64_t y;
+            std::memcpy(&y, p + i, 8);
+            all |= y;
+        }
+        return ((all | x) & 0x8080808080808080) != 0;
+    }
+    if (n >= 4) {
+        std::uint32_t a, b;
+        std::memcpy(&a, p, 4);
+        std::memcpy(&b, p + n - 4, 4);
+        return ((a | b) & 0x80808080) != 0;
+    }
+    unsigned all = 0;
+    for (std::size_t i = 0; i < n; ++i)
+        all |= p[i];
+    return (all & 0x80) != 0;
+}
+
 }  // namespace utf8detail
 
 // True when line is valid UTF-8 and holds a character of two bytes or
@@ -58,18 +85,7 @@ inline bool isUtf8Line(std::string_view line)
 {
     const auto* p = reinterpret_cast<const unsigned char*>(line.data());
     const unsigned char* end = p + line.size();
-    // The ASCII before the first other byte, eight bytes at a time.
-    for (std::uint64_t x; end - p >= 8; p += 8) {
-        std::memcpy(&x, p, 8);
-        if (x & 0x8080808080808080) {
-            if constexpr (std::endian::native == std::endian::little)
-                p += std::countr_zero(x & 0x8080808080808080) / 8;
-            break;
-        }
-    }
-    while (p < end && *p < 0x80)
-        ++p;
-    if (p == end)
+    if (!utf8detail::anyHighByte(p, line.size()))
         return false;
     while (p < end) {
         const utf8detail::Lead& lead = utf8detail::leads[*p];
