@@ -193,6 +193,7 @@ TEST(Utf8Line, IsValidUtf8WithACharacterOfTwoBytesOrMore)
         {"caf\xC3\xA9", true},
         {"abcdefgh\xC3\xA9", true},         // past the first eight bytes
         {"abcdefghijklmnop\xE9", false},    // ISO 8859-1 after sixteen
+        {"abcdefghij\xC3\xA9klmnopqrstuvwxyz", true},  // between the first and last words
         {"\xC3", false},                    // cut short
         {"\xE2\x82", false},
         {"\xE2\x82\x41", false},            // no continuation byte
