@@ -14,6 +14,7 @@
 #include "utf8_table.h"
 
 #include <array>
+#include <bit>
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
@@ -49,32 +50,40 @@ inline constexpr std::array<Lead, 256> leads = [] {
 
 inline constexpr bool continuation(unsigned char c) { return (c & 0xC0) == 0x80; }
 
-// True when one of the n bytes at p is 0x80 or above: a word at a time,
-// the first and the last word first (all of a line of up to 16 bytes),
-// reading nothing past them.
-inline bool anyHighByte(const unsigned char* p, std::size_t n)
+// The place of the first of the n bytes at p that is 0x80 or above, or n:
+// a word at a time, the last word overlapping the one before, reading
+// nothing past the n bytes.
+inline std::size_t firstHighByte(const unsigned char* p, std::size_t n)
 {
+    auto byteOf = [](auto highBits) -> std::size_t {
+        if constexpr (std::endian::native == std::endian::little)
+            return static_cast<std::size_t>(std::countr_zero(highBits)) / 8;
+        return 0;  // the word's first byte: validation starts a little early
+    };
     if (n >= 8) {
-        std::uint64_t all, x;
-        std::memcpy(&all, p, 8);
-        std::memcpy(&x, p + n - 8, 8);
-        for (std::size_t i = 8; i + 8 < n; i += 8) {
-            std::uint64_t y;
-            std::memcpy(&y, p + i, 8);
-            all |= y;
+        constexpr std::uint64_t high = 0x8080808080808080;
+        std::uint64_t x;
+        for (std::size_t i = 0; i + 8 < n; i += 8) {
+            std::memcpy(&x, p + i, 8);
+            if (x & high)
+                return i + byteOf(x & high);
         }
-        return ((all | x) & 0x8080808080808080) != 0;
+        std::memcpy(&x, p + n - 8, 8);
+        return x & high ? n - 8 + byteOf(x & high) : n;
     }
     if (n >= 4) {
-        std::uint32_t a, b;
-        std::memcpy(&a, p, 4);
-        std::memcpy(&b, p + n - 4, 4);
-        return ((a | b) & 0x80808080) != 0;
+        constexpr std::uint32_t high = 0x80808080;
+        std::uint32_t x;
+        std::memcpy(&x, p, 4);
+        if (x & high)
+            return byteOf(x & high);
+        std::memcpy(&x, p + n - 4, 4);
+        return x & high ? n - 4 + byteOf(x & high) : n;
     }
-    unsigned all = 0;
     for (std::size_t i = 0; i < n; ++i)
-        all |= p[i];
-    return (all & 0x80) != 0;
+        if (p[i] & 0x80)
+            return i;
+    return n;
 }
 
 }  // namespace utf8detail
@@ -85,7 +94,8 @@ inline bool isUtf8Line(std::string_view line)
 {
     const auto* p = reinterpret_cast<const unsigned char*>(line.data());
     const unsigned char* end = p + line.size();
-    if (!utf8detail::anyHighByte(p, line.size()))
+    p += utf8detail::firstHighByte(p, line.size());
+    if (p == end)
         return false;
     while (p < end) {
         const utf8detail::Lead& lead = utf8detail::leads[*p];
