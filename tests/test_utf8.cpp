@@ -215,6 +215,16 @@ TEST(Utf8Line, IsValidUtf8WithACharacterOfTwoBytesOrMore)
     };
     for (const Validity& v : cases)
         EXPECT_EQ(zv::isUtf8Line(v.bytes), v.utf8) << testing::PrintToString(std::string(v.bytes));
+    // The first byte from 0x80 on is found at every place of lines of
+    // every length: an e with acute there makes the line UTF-8, a lone
+    // 0xE9 there keeps it ISO 8859-1 whatever follows.
+    for (std::size_t n = 0; n <= 40; ++n) {
+        for (std::size_t at = 0; at <= n; ++at) {
+            std::string before(at, 'a'), after(n - at, 'b');
+            EXPECT_TRUE(zv::isUtf8Line(before + "\xC3\xA9" + after)) << n << " " << at;
+            EXPECT_FALSE(zv::isUtf8Line(before + "\xE9" + after + "\xC3\xA9")) << n << " " << at;
+        }
+    }
 }
 
 struct SameEntry {
