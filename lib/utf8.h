@@ -122,9 +122,9 @@ constexpr std::size_t utf8Room(std::size_t n) { return n + n / 2; }
 
 // Writes the ISO 8859-1 spelling of line, which isUtf8Line accepts, to
 // out (room for utf8Room(line.size()) bytes), and returns its length.
-// ASCII stays as it is; the characters the fold does not read (control
-// characters U+0080 to U+009F, a byte-order mark, marks, other scripts)
-// are dropped.
+// ASCII and U+00A0 to U+00FF are their own bytes; the control characters
+// U+0080 to U+009F are dropped, and so is every character from U+0100 on
+// that the fold would not read (a byte-order mark, marks, other scripts).
 inline std::size_t fromUtf8(std::string_view line, unsigned char* out)
 {
     const auto* p = reinterpret_cast<const unsigned char*>(line.data());
