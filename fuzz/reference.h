@@ -5,7 +5,10 @@
 #ifndef ZV_FUZZ_REFERENCE_H
 #define ZV_FUZZ_REFERENCE_H
 
+#include "utf8_table.h"
+
 #include <array>
+#include <cstdint>
 #include <string>
 #include <string_view>
 
@@ -94,6 +97,51 @@ inline char baseLetter(unsigned char c)
     return at == std::string_view::npos ? 0 : bases[at];
 }
 
+// When line is valid UTF-8 and holds a character of two bytes or more:
+// true, with the ISO 8859-1 spelling of its characters in spelled. Each
+// character is decoded here the plain way; its spelling is the table's
+// (utf8_table.h, which the tests hold against iconv).
+inline bool utf8Spelling(std::string_view line, std::string& spelled)
+{
+    spelled.clear();
+    bool wide = false;
+    for (std::size_t i = 0; i < line.size();) {
+        auto c = static_cast<unsigned char>(line[i]);
+        if (c < 0x80) {
+            spelled += static_cast<char>(c);
+            ++i;
+            continue;
+        }
+        std::size_t length;
+        char32_t code, least;
+        if ((c & 0xE0) == 0xC0) {
+            length = 2, code = c & 0x1Fu, least = 0x80;
+        } else if ((c & 0xF0) == 0xE0) {
+            length = 3, code = c & 0x0Fu, least = 0x800;
+        } else if ((c & 0xF8) == 0xF0) {
+            length = 4, code = c & 0x07u, least = 0x10000;
+        } else {
+            return false;
+        }
+        if (line.size() - i < length)
+            return false;
+        for (std::size_t k = 1; k < length; ++k) {
+            auto d = static_cast<unsigned char>(line[i + k]);
+            if ((d & 0xC0) != 0x80)
+                return false;
+            code = code << 6 | (d & 0x3Fu);
+        }
+        if (code < least || code > 0x10FFFF || (code >= 0xD800 && code <= 0xDFFF))
+            return false;
+        for (std::uint32_t s = zv::utf8Spellings[256 * std::size_t{zv::utf8Pages[code >> 8]} + (code & 0xFF)]; s;
+             s >>= 8)
+            spelled += static_cast<char>(s & 0xFF);
+        wide = true;
+        i += length;
+    }
+    return wide;
+}
+
 // What packing a word list gives: the lines each length's file prints,
 // and the messages on the error stream.
 struct Packed {
@@ -122,10 +170,13 @@ inline Packed packedList(std::string_view list)
             packed.messages += "Skipping long entry\n";
             continue;
         }
+        // A UTF-8 line is read as its ISO 8859-1 spelling.
+        std::string spelled;
+        std::string_view read = utf8Spelling(line, spelled) ? std::string_view(spelled) : line;
         // Spaces, apostrophes and hyphens are kept only before a letter.
         std::string entry, waiting;
         int letters = 0;
-        for (char c : line) {
+        for (char c : read) {
             if (char base = baseLetter(static_cast<unsigned char>(c))) {
                 entry += waiting + base;
                 waiting.clear();

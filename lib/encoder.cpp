@@ -5,6 +5,7 @@
 #include "differing.h"
 #include "fold.h"
 #include "format.h"
+#include "utf8.h"
 
 #include <array>
 #include <bit>
@@ -169,12 +170,26 @@ bool foldPlain(std::string_view entry, Folded& f)
 
 #endif
 
-// Folds an entry a byte at a time, by the table.
+// Folds an entry a byte at a time, by the table; a UTF-8 entry folds its
+// ISO 8859-1 spelling (utf8.h).
 void foldEach(std::string_view entry, Folded& f)
 {
     // The frame is compared and copied a whole word at a time: the places
     // past the last letter hold no letter.
     std::memset(f.letters.data(), 0, wholeFrame);
+    std::array<unsigned char, utf8Room(maxLineLength)> spelled;
+    if (isUtf8Line(entry)) {
+        std::size_t size = fromUtf8(entry, spelled.data());
+        // Past the letters' room the entry grew by more than 48 bytes: it
+        // has more than 144 letters (utf8Room). Its modifiers, never more
+        // than its bytes, fit.
+        if (size > f.letters.size()) {
+            f.wordlength = maxWordLength + 1;
+            f.modifiers = 0;
+            return;
+        }
+        entry = std::string_view(reinterpret_cast<const char*>(spelled.data()), size);
+    }
     int n = 0, m = 0;
     for (char ch : entry) {
         unsigned char t = transliteration[static_cast<unsigned char>(ch)];
