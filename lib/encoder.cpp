@@ -48,10 +48,12 @@ constexpr std::array<unsigned char, 256> transliteration = [] {
 struct Folded {
     int wordlength = 0;
     int modifiers = 0;
-    // Room past the last letter for whole-frame loads (differingLetters).
-    std::array<unsigned char, maxLineLength + wholeFrame> letters;
-    std::array<char, maxLineLength> modifierCodes;
-    std::array<unsigned short, maxLineLength> modifierPositions;
+    // Room for a line's spelling (a UTF-8 line's may be longer than the
+    // line, and each of its letters may be a capital), and past the last
+    // letter for whole-frame loads (differingLetters).
+    std::array<unsigned char, utf8Room(maxLineLength) + wholeFrame> letters;
+    std::array<char, utf8Room(maxLineLength)> modifierCodes;
+    std::array<unsigned short, utf8Room(maxLineLength)> modifierPositions;
 };
 
 // Most entries are ASCII letters, all lower case or with a capital first:
@@ -180,14 +182,6 @@ void foldEach(std::string_view entry, Folded& f)
     std::array<unsigned char, utf8Room(maxLineLength)> spelled;
     if (isUtf8Line(entry)) {
         std::size_t size = fromUtf8(entry, spelled.data());
-        // Past the letters' room the entry grew by more than 48 bytes: it
-        // has more than 144 letters (utf8Room). Its modifiers, never more
-        // than its bytes, fit.
-        if (size > f.letters.size()) {
-            f.wordlength = maxWordLength + 1;
-            f.modifiers = 0;
-            return;
-        }
         entry = std::string_view(reinterpret_cast<const char*>(spelled.data()), size);
     }
     int n = 0, m = 0;

@@ -278,6 +278,24 @@ TEST(Utf8Line, PacksAsItsSpelling)
     }
 }
 
+// Capitals that a character spells several of come on top of a modifier
+// for each other byte of the line: all come back.
+TEST(Utf8Line, EveryModifierOfAFullLineComesBack)
+{
+    std::string eight = "\xE2\x85\xA7", line(992, ' ');  // Roman eight: VIII
+    for (int i = 0; i < 10; ++i)
+        line += eight;
+    TempDir dir;
+    writeFile(dir / "list", line + "\n");
+    ASSERT_EQ(run(zvpack(), {"list"}, dir.path()).status, 0);
+    Result r = run(zvunpack(), {"words.40"}, dir.path());
+    EXPECT_EQ(r.status, 0);
+    std::string want(992, ' ');
+    for (int i = 0; i < 10; ++i)
+        want += "VIII";
+    EXPECT_EQ(r.out, want + "\n");
+}
+
 TEST(Utf8Line, LongEntriesAreQuotedAsTheyStand)
 {
     auto repeat = [](const std::string& s, int n) {
@@ -293,6 +311,10 @@ TEST(Utf8Line, LongEntriesAreQuotedAsTheyStand)
         {repeat(e, 41), "Skipping long entry '" + repeat(e, 41) + "'\n"},
         // Spelled in 1360 bytes, the line of 1020 is still a line.
         {repeat(eight, 340), "Skipping long entry '" + repeat(eight, 340) + "'\n"},
+        // Spelled in 1070 bytes, every one a capital: more modifiers than
+        // the line has bytes.
+        {repeat(eight, 48) + std::string(878, 'A'),
+         "Skipping long entry '" + repeat(eight, 48) + std::string(878, 'A') + "'\n"},
         // The line limit is on the bytes as they stand.
         {repeat(e, 511) + "a", "Skipping long entry\n"},
     };
