@@ -67,6 +67,74 @@ bool replaceFile(const char* from, const char* to)
     return false;
 }
 
+bool exchangeFiles(const char*, const char*)
+{
+    // Windows has no swap of two names in one step.
+    errno = ENOSYS;
+    return false;
+}
+
+bool syncFile(const char* name)
+{
+    // FlushFileBuffers wants a handle open for writing.
+    int fd = openRetrying(name, _O_WRONLY);
+    if (fd < 0)
+        return false;
+    auto h = reinterpret_cast<HANDLE>(::_get_osfhandle(fd));
+    bool synced = ::FlushFileBuffers(h) || ::GetLastError() == ERROR_INVALID_FUNCTION;
+    ::_close(fd);
+    if (!synced)
+        errno = EIO;
+    return synced;
+}
+
+namespace {
+
+// Windows locks no folder: the lock is a file of this name in it, opened
+// with no sharing, so that a second open waits, and removed when its
+// handle is closed, also by the end of the process however it ends.
+constexpr char folderLockName[] = "zvpack.lock";
+HANDLE folderLock = INVALID_HANDLE_VALUE;
+
+}  // namespace
+
+int lockFolder()
+{
+    for (;;) {
+        folderLock = ::CreateFileA(folderLockName, GENERIC_READ | GENERIC_WRITE, 0, nullptr,
+                                   OPEN_ALWAYS, FILE_ATTRIBUTE_TEMPORARY | FILE_FLAG_DELETE_ON_CLOSE,
+                                   nullptr);
+        if (folderLock != INVALID_HANDLE_VALUE)
+            break;
+        // Another run holds it, or has just closed it and its removal is
+        // under way; anything else (a folder that may not be written)
+        // leaves the folder unlocked.
+        DWORD e = ::GetLastError();
+        bool held = e == ERROR_SHARING_VIOLATION ||
+                    (e == ERROR_ACCESS_DENIED &&
+                     ::GetFileAttributesA(folderLockName) != INVALID_FILE_ATTRIBUTES);
+        if (!held)
+            break;
+        ::Sleep(10);
+    }
+    // The folder itself is not needed: Windows syncs no folder.
+    return 0;
+}
+
+bool syncFolder(int)
+{
+    // The file system's own journal keeps the names; Windows has no call
+    // to write a folder through.
+    return true;
+}
+
+void unlockFolder(int)
+{
+    if (folderLock != INVALID_HANDLE_VALUE)
+        ::CloseHandle(folderLock);
+    folderLock = INVALID_HANDLE_VALUE;
+}
+
 bool removeFile(const char* name)
 {
     return ::_unlink(name) == 0 || errno == ENOENT;
