@@ -135,9 +135,9 @@ void PrintTo(const Moment& m, std::ostream* os) { *os << m.name; }
 
 const Moment moments[] = {
     {"before_the_commit_point", "flock", 1, false},
-    {"at_the_first_rename", "renameat2", 1, true},
-    {"at_the_middle_rename", "renameat2", 3, true},
-    {"at_the_last_rename", "renameat2", 5, true},
+    {"at_the_first_rename", "/^rename", 1, true},
+    {"at_the_middle_rename", "/^rename", 3, true},
+    {"at_the_last_rename", "/^rename", 5, true},
 };
 
 class PackCommit : public testing::TestWithParam<std::tuple<SignalCase, Moment>> {};
@@ -181,7 +181,7 @@ TEST(PackCommit, RunAgainAfterAKillAmidTheRenames)
     std::string list = fiveLengths('a');
     fs::path dir = folderWith(tmp, list, {1, 2, 3, 4, 5});
     std::map<std::string, std::string> before = snapshot(dir);
-    Result killed = traced({"-e", "inject=renameat2:signal=SIGKILL:when=3"}, dir);
+    Result killed = traced({"-e", "inject=/^rename:signal=SIGKILL:when=3"}, dir);
     EXPECT_EQ(killed.status, 128 + SIGKILL);
     std::map<std::string, std::string> left = snapshot(dir);
     EXPECT_EQ(left.size(), before.size() + 5) << "five files under temporary names";
@@ -191,8 +191,9 @@ TEST(PackCommit, RunAgainAfterAKillAmidTheRenames)
     EXPECT_EQ(again.status, 0);
     std::map<std::string, std::string> after = snapshot(dir);
     for (const auto& [name, content] : left) {
-        if (name.starts_with("zvpack-"))
+        if (name.starts_with("zvpack-")) {
             EXPECT_EQ(after[name], content) << name << " of the dead run";
+        }
     }
     EXPECT_EQ(withoutTemporaryFiles(after), afterSuccess(before, list));
 }
@@ -211,7 +212,7 @@ TEST(PackCommit, TwoRunsAtOncePutTheirFilesInPlaceOneAfterTheOther)
     std::string firstWords1 = afterSuccess({}, first).at("words.1");
 
     int slow = start(strace(),
-                     {"-o", "/dev/null", "-e", "inject=renameat2:delay_enter=200000", zvpack(), "list"},
+                     {"-o", "/dev/null", "-e", "inject=/^rename:delay_enter=200000", zvpack(), "list"},
                      dir, nullptr);
     // The first run is amid its renames once its words.1 is in place.
     for (int tries = 0; tries < 1000 && readFile(dir / "words.1") != firstWords1; ++tries)
