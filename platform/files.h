@@ -27,6 +27,11 @@ bool replaceFile(const char* from, const char* to);
 // has no such swap (EINVAL, ENOSYS).
 bool exchangeFiles(const char* a, const char* b);
 
+// Starts writing the data of the regular file name to the disk, and does
+// not wait: syncFile of many files after this for each of them waits for
+// all of their writes at once, not for one after another. Only a hint.
+void startSync(const char* name);
+
 // Writes the data of the regular file name through to the disk. A file
 // system that cannot sync a file counts as synced. False with errno set.
 bool syncFile(const char* name);

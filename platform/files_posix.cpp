@@ -77,6 +77,19 @@ bool syncedOrCannot(int result)
 
 }  // namespace
 
+void startSync(const char* name)
+{
+#ifdef SYNC_FILE_RANGE_WRITE
+    int fd = openRetrying(name, O_RDONLY | O_NOFOLLOW | O_NONBLOCK);
+    if (fd < 0)
+        return;
+    ::sync_file_range(fd, 0, 0, SYNC_FILE_RANGE_WRITE);
+    ::close(fd);
+#else
+    (void)name;
+#endif
+}
+
 bool syncFile(const char* name)
 {
     int fd = openRetrying(name, O_RDONLY | O_NOFOLLOW | O_NONBLOCK);

@@ -74,6 +74,11 @@ bool exchangeFiles(const char*, const char*)
     return false;
 }
 
+void startSync(const char*)
+{
+    // Windows has no call to start writing without waiting.
+}
+
 bool syncFile(const char* name)
 {
     // FlushFileBuffers wants a handle open for writing.

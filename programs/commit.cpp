@@ -49,6 +49,9 @@ void putInPlace(const std::array<const char*, maxWordLength>& temporary)
 {
     // A signal may still end the run here, and removes every new file.
     for (const char* name : temporary)
+        if (name)
+            startSync(name);
+    for (const char* name : temporary)
         if (name && !syncFile(name))
             writeFailed();
     int folder = lockFolder();

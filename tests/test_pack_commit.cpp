@@ -48,9 +48,15 @@ std::string strace()
         GTEST_SKIP() << "strace is not installed, or may not trace";  \
     }
 
-// No core file from a signal whose default dumps one.
-void noCoreFiles()
+// In the child, before strace starts: a sanitized build's leak check
+// cannot run under ptrace, and no core file from a signal whose default
+// dumps one.
+void underStrace()
 {
+    std::string asan = "detect_leaks=0";
+    if (const char* o = std::getenv("ASAN_OPTIONS"))
+        asan = std::string(o) + ":" + asan;
+    setenv("ASAN_OPTIONS", asan.c_str(), 1);
     rlimit none{0, 0};
     setrlimit(RLIMIT_CORE, &none);
 }
@@ -63,7 +69,7 @@ Result traced(const std::vector<std::string>& options, const fs::path& dir,
     args.insert(args.end(), options.begin(), options.end());
     args.push_back(zvpack());
     args.push_back(list);
-    return runWith(strace(), args, dir, {}, "", noCoreFiles);
+    return runWith(strace(), args, dir, {}, "", underStrace);
 }
 
 // Some entries of each length from 1 to 5, the letters from first on.
@@ -213,7 +219,7 @@ TEST(PackCommit, TwoRunsAtOncePutTheirFilesInPlaceOneAfterTheOther)
 
     int slow = start(strace(),
                      {"-o", "/dev/null", "-e", "inject=/^rename:delay_enter=200000", zvpack(), "list"},
-                     dir, nullptr);
+                     dir, underStrace);
     // The first run is amid its renames once its words.1 is in place.
     for (int tries = 0; tries < 1000 && readFile(dir / "words.1") != firstWords1; ++tries)
         std::this_thread::sleep_for(std::chrono::milliseconds(5));
@@ -236,7 +242,7 @@ TEST(PackCommit, SyncsInOrder)
     fs::path trace = tmp / "trace";
     std::vector<std::string> args = {"-o", trace.string(), "-e",
                                      "trace=fdatasync,fsync,flock,/^rename,/^unlink", zvpack(), "list"};
-    Result r = run(strace(), args, dir);
+    Result r = runWith(strace(), args, dir, {}, "", underStrace);
     ASSERT_EQ(r.status, 0) << r.err;
 
     std::vector<std::string> calls;
