@@ -274,14 +274,23 @@ TEST(PackSignals, TemporaryFilesOfAnotherRunAreLeftAlone)
     StalledRun stalled(dir);
     stalled.feed(stalledList.substr(0, stalledList.size() / 2));
     stalled.awaitTemporaryFiles(13, before);
-    std::map<std::string, std::string> during = snapshot(dir);
+    // The stalled run may still be writing what it was fed: its files are
+    // told by name.
+    const std::string stalledPrefix = "zvpack-" + std::to_string(stalled.pid()) + "-";
+    auto names = [&](std::map<std::string, std::string> files) {
+        for (auto& [name, content] : files)
+            if (name.starts_with(stalledPrefix))
+                content = "(the stalled run's)";
+        return files;
+    };
+    std::map<std::string, std::string> during = names(snapshot(dir));
 
     std::string list = "abc\nhello\nab\nabcdefg\n";
     writeFile(tmp / "list", list);
     Result r = run(zvpack(), {(tmp / "list").string()}, dir);
     EXPECT_EQ(r.status, 0);
     EXPECT_EQ(r.err, "");
-    EXPECT_EQ(snapshot(dir), afterSuccess(during, list));
+    EXPECT_EQ(names(snapshot(dir)), afterSuccess(during, list));
 
     stalled.feed(stalledList.substr(stalledList.size() / 2));
     EXPECT_EQ(stalled.end(), 0);
