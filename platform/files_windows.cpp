@@ -95,29 +95,44 @@ bool syncFile(const char* name)
 
 namespace {
 
-// Windows locks no folder: the lock is a file of this name in it, opened
-// with no sharing, so that a second open waits, and removed when its
-// handle is closed, also by the end of the process however it ends.
+// Windows locks no folder: the lock is a file of this name in it, created
+// new and opened with no sharing, and removed when its handle is closed,
+// also by the end of the process however it ends.
 constexpr char folderLockName[] = "zvpack.lock";
 HANDLE folderLock = INVALID_HANDLE_VALUE;
+
+// Whether the lock file that stands there is another run's: that one
+// opens with no sharing, so that no other open of it succeeds. A file of
+// that name of the user's opens, and is not a lock. One that is being
+// removed (its run just ended) cannot be opened for a moment.
+bool lockHeld(int tries)
+{
+    HANDLE h = ::CreateFileA(folderLockName, GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+                             nullptr, OPEN_EXISTING, 0, nullptr);
+    if (h != INVALID_HANDLE_VALUE) {
+        ::CloseHandle(h);
+        return false;
+    }
+    DWORD e = ::GetLastError();
+    return e == ERROR_SHARING_VIOLATION || e == ERROR_FILE_NOT_FOUND ||
+           (e == ERROR_ACCESS_DENIED && tries < 200);
+}
 
 }  // namespace
 
 int lockFolder()
 {
-    for (;;) {
-        folderLock = ::CreateFileA(folderLockName, GENERIC_READ | GENERIC_WRITE, 0, nullptr,
-                                   OPEN_ALWAYS, FILE_ATTRIBUTE_TEMPORARY | FILE_FLAG_DELETE_ON_CLOSE,
-                                   nullptr);
+    for (int tries = 0;; ++tries) {
+        folderLock = ::CreateFileA(folderLockName, GENERIC_READ | GENERIC_WRITE, 0, nullptr, CREATE_NEW,
+                                   FILE_ATTRIBUTE_TEMPORARY | FILE_FLAG_DELETE_ON_CLOSE, nullptr);
         if (folderLock != INVALID_HANDLE_VALUE)
             break;
-        // Another run holds it, or has just closed it and its removal is
-        // under way; anything else (a folder that may not be written)
+        // Another run holds the lock: wait for it. Anything else (a folder
+        // that may not be written, a file of the user's of that name)
         // leaves the folder unlocked.
         DWORD e = ::GetLastError();
         bool held = e == ERROR_SHARING_VIOLATION ||
-                    (e == ERROR_ACCESS_DENIED &&
-                     ::GetFileAttributesA(folderLockName) != INVALID_FILE_ATTRIBUTES);
+                    ((e == ERROR_FILE_EXISTS || e == ERROR_ACCESS_DENIED) && lockHeld(tries));
         if (!held)
             break;
         ::Sleep(10);
