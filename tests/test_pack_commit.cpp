@@ -176,6 +176,40 @@ INSTANTIATE_TEST_SUITE_P(SignalsAndMoments, PackCommit,
                                     std::get<1>(info.param).name;
                          });
 
+// A failure on the way ends the run with status 1, the folder as it was:
+// files already put in place are put back. The folder has old files of
+// lengths 2 and 4, so that both swapped files and renamed ones go back.
+struct FaultCase {
+    const char* name;
+    const char* inject;
+    const char* message;
+};
+
+void PrintTo(const FaultCase& c, std::ostream* os) { *os << c.name; }
+
+const FaultCase faultCases[] = {
+    {"a_file_cannot_be_synced", "inject=fdatasync:error=EIO:when=3", "Error writing output file\n"},
+    {"the_folder_cannot_be_synced", "inject=fsync:error=EIO", "Error writing output file\n"},
+    {"the_last_swap_is_refused", "inject=renameat2:error=EPERM:when=5", "Couldn't open \"words.5\"\n"},
+};
+
+class PackCommitFault : public testing::TestWithParam<FaultCase> {};
+
+TEST_P(PackCommitFault, LeavesTheFolderAsItWas)
+{
+    ZV_NEED_STRACE();
+    TempDir tmp;
+    fs::path dir = folderWith(tmp, fiveLengths('a'), {2, 4});
+    std::map<std::string, std::string> before = snapshot(dir);
+    Result r = traced({"-e", GetParam().inject}, dir);
+    EXPECT_EQ(r.status, 1);
+    EXPECT_EQ(r.err, GetParam().message);
+    EXPECT_EQ(snapshot(dir), before);
+}
+
+INSTANTIATE_TEST_SUITE_P(Faults, PackCommitFault, testing::ValuesIn(faultCases),
+                         [](const auto& info) { return std::string(info.param.name); });
+
 // A kill that cannot be caught, amid the renames, leaves some lengths
 // new; their old files and the other lengths' new files stand under
 // temporary names. A run with the same list puts the whole database in
