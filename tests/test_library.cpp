@@ -405,6 +405,10 @@ TEST(Library, DecodeIntoTooSmallABufferSaysTheSizeNeeded)
                         capacities.insert(c);
                 }
         }
+        // The size asked for with no buffer at all, as of snprintf.
+        std::size_t needed = 0;
+        EXPECT_EQ(zvdb_decode(f.bytes.data(), f.bytes.size(), f.length, nullptr, 0, &needed), ZVDB_NO_ROOM);
+        EXPECT_EQ(needed, text.size());
         for (std::size_t capacity : capacities) {
             SCOPED_TRACE("capacity " + std::to_string(capacity) + " of " + std::to_string(text.size()));
             auto out = std::make_unique<char[]>(capacity);
