@@ -527,7 +527,8 @@ TEST(Library, LengthsFromNamesAsZvunpackTakesThem)
         {"words.5", 5}, {"words.05", 5}, {"words.5x", 5}, {"words. 5", 5}, {"words.+5", 5},
         {"words.40", 40}, {"words.2", 2}, {"OLD.7/WORDS", 7}, {"a.b/words.1", 1},
         {"words", 0}, {"words.0", 0}, {"words.-3", 0}, {"words.x", 0}, {"words.41", 0},
-        {"words.32768", 0}, {"words.65541", 0}, {"words.70000", 0}, {"words.4294967298", 0}, {"", 0},
+        {"words.32768", 0}, {"words.65541", 0}, {"words.70000", 0}, {"words.4294967298", 0},
+        {"DATA.DIR/WORDS", 0}, {"../WORDS", 0}, {"", 0},
     };
     for (const auto& c : cases)
         EXPECT_EQ(zvdb_length_from_name(c.name), c.length) << c.name;
