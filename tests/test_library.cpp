@@ -205,8 +205,8 @@ TEST(Library, LengthsOutsideOneToFortyAreRefused)
     }
 }
 
-// An entry offered to a writer of length 5 that holds "apple" and "apply"
-// (and so a pending count of 4): its status, checked in the order too
+// An entry offered to a writer of length 5 that holds "apple" twice (and
+// so a pending count of 5, which the next byte carries): its status, checked in the order too
 // long, no letters, another length; a rejected entry writes nothing and
 // leaves the coding as it was.
 struct AddCase {
@@ -238,7 +238,7 @@ const AddCase addCases[] = {
 
 TEST(Library, AddChecksInOrderAndARejectedEntryWritesNothing)
 {
-    const std::vector<std::string> before{"apple", "apply"}, after{"ample", "Apple"};
+    const std::vector<std::string> before{"apple", "apple"}, after{"ample", "Apple"};
     for (const AddCase& c : addCases) {
         SCOPED_TRACE(c.entry.size() > 60 ? std::to_string(c.entry.size()) + " bytes" : c.entry);
         std::vector<std::string> kept;
