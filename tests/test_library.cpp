@@ -206,9 +206,9 @@ TEST(Library, LengthsOutsideOneToFortyAreRefused)
 }
 
 // An entry offered to a writer of length 5 that holds "apple" twice (and
-// so a pending count of 5, which the next byte carries): its status, checked in the order too
-// long, no letters, another length; a rejected entry writes nothing and
-// leaves the coding as it was.
+// so a pending count of 5, which the next byte carries): its status,
+// checked in the order too long, no letters, another length; a rejected
+// entry writes nothing and leaves the coding as it was.
 struct AddCase {
     std::string entry;
     zvdb_status status;
