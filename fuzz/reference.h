@@ -18,8 +18,9 @@ namespace zvref {
 inline constexpr int longestEntry = 40;   // letters
 inline constexpr int longestLine = 1022;  // characters before the line end
 // The most modifiers an entry the builder writes can carry (one per
-// character of its line); a reader drops any beyond.
-inline constexpr std::size_t mostModifiers = longestLine;
+// character of its line, and one more for each of its capitals that a
+// UTF-8 character spells as several letters); a reader drops any beyond.
+inline constexpr std::size_t mostModifiers = longestLine + longestEntry;
 
 // The lines a database file of word length n prints. A position no byte
 // has filled prints '?', and stays '?' under a capital; an empty file
