@@ -42,7 +42,9 @@ static int fits(const char *entry, size_t size, const char *squares)
 {
     size_t i;
     for (i = 0; i < size; i++) {
-        if (!is_letter(entry[i]))
+        /* A '?' of an entry is a letter place that a file not written by
+           zvpack left unfilled: a square that only a '?' fits. */
+        if (!is_letter(entry[i]) && entry[i] != '?')
             continue;
         if (*squares == '\0')
             return 0;

@@ -7,7 +7,7 @@ set(ZV_PACKAGING_DIR ${CMAKE_CURRENT_LIST_DIR})
 # only that one, and gets the changelog too).
 set(ZV_DOC_DIR ${CMAKE_INSTALL_DATADIR}/doc/${PROJECT_NAME})
 install(FILES ${PROJECT_SOURCE_DIR}/LICENSE ${ZV_PACKAGING_DIR}/copyright
-        DESTINATION ${ZV_DOC_DIR})
+        DESTINATION ${ZV_DOC_DIR} COMPONENT zvtools)
 
 set(CPACK_PACKAGE_NAME ${PROJECT_NAME})
 set(CPACK_PACKAGE_VENDOR "Seed 23052635 maintainers")
