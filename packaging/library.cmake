@@ -30,20 +30,19 @@ write_basic_package_version_file(${PROJECT_BINARY_DIR}/zvdbConfigVersion.cmake
 install(FILES ${PROJECT_BINARY_DIR}/zvdbConfig.cmake ${PROJECT_BINARY_DIR}/zvdbConfigVersion.cmake
         DESTINATION ${ZV_CMAKE_DIR} COMPONENT libzvdb-dev)
 
-# zvdb.pc names the prefix it is installed under, which is known only at
-# install time (`cmake --install --prefix`, or CPack's /usr): it is
-# written then, from zvdb.pc.in. The library needs nothing beyond the C
-# library, so a static link needs no more than -lzvdb either.
+# zvdb.pc finds the prefix from where it lies (pkg-config's ${pcfiledir}),
+# so that it holds wherever the files are installed or unpacked: under
+# `cmake --install --prefix`, CPack's /usr, or a tarball's folder. The
+# library needs nothing beyond the C library, so a static link needs no
+# more than -lzvdb either.
 if(WIN32)
   set(ZV_PC_CFLAGS " -DZVDB_SHARED")  # the DLL; libzvdb.a is linked without it
 else()
   set(ZV_PC_CFLAGS "")
 endif()
-set(ZV_PC_PREFIX @ZV_PC_PREFIX@)  # kept for the second pass, at install time
-configure_file(${CMAKE_CURRENT_LIST_DIR}/zvdb.pc.in ${PROJECT_BINARY_DIR}/zvdb.pc.in @ONLY)
-install(CODE "
-  set(ZV_PC_PREFIX \"\${CMAKE_INSTALL_PREFIX}\")
-  configure_file(\"${PROJECT_BINARY_DIR}/zvdb.pc.in\" \"${PROJECT_BINARY_DIR}/pc/zvdb.pc\" @ONLY)"
-  COMPONENT libzvdb-dev)
-install(FILES ${PROJECT_BINARY_DIR}/pc/zvdb.pc DESTINATION ${CMAKE_INSTALL_LIBDIR}/pkgconfig
+file(RELATIVE_PATH ZV_PC_PREFIX /prefix/${CMAKE_INSTALL_LIBDIR}/pkgconfig /prefix)
+string(REGEX REPLACE "/$" "" ZV_PC_PREFIX "${ZV_PC_PREFIX}")
+set(ZV_PC_PREFIX "\${pcfiledir}/${ZV_PC_PREFIX}")
+configure_file(${CMAKE_CURRENT_LIST_DIR}/zvdb.pc.in ${PROJECT_BINARY_DIR}/zvdb.pc @ONLY)
+install(FILES ${PROJECT_BINARY_DIR}/zvdb.pc DESTINATION ${CMAKE_INSTALL_LIBDIR}/pkgconfig
         COMPONENT libzvdb-dev)
