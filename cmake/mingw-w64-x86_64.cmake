@@ -13,8 +13,8 @@ set(CMAKE_SYSTEM_PROCESSOR x86_64)
 set(ZV_MINGW_PREFIX x86_64-w64-mingw32)
 # The win32 thread model: the programs use no threads, and so need no
 # threads library either.
-find_program(CMAKE_C_COMPILER NAMES ${ZV_MINGW_PREFIX}-gcc-win32 ${ZV_MINGW_PREFIX}-gcc REQUIRED)
 find_program(CMAKE_CXX_COMPILER NAMES ${ZV_MINGW_PREFIX}-g++-win32 ${ZV_MINGW_PREFIX}-g++ REQUIRED)
+find_program(CMAKE_C_COMPILER NAMES ${ZV_MINGW_PREFIX}-gcc-win32 ${ZV_MINGW_PREFIX}-gcc REQUIRED)
 find_program(CMAKE_AR NAMES ${ZV_MINGW_PREFIX}-ar REQUIRED)
 find_program(CMAKE_RANLIB NAMES ${ZV_MINGW_PREFIX}-ranlib REQUIRED)
 find_program(CMAKE_STRIP NAMES ${ZV_MINGW_PREFIX}-strip REQUIRED)

@@ -1,61 +1,116 @@
-// Fuzz target: zvunpack's decoder on arbitrary bytes, read as a database
-// file of every word length from 1 to 40, by every path it can read by
-// (plain, and the chunk kernels this processor runs). It must not crash or
-// touch memory outside its buffers, must print only printable ASCII and
-// line ends, and must print exactly the entries the reading rule gives,
-// with '?' where no byte has filled a frame position.
+// Fuzz target: arbitrary bytes read as a database file of every word length
+// from 1 to 40 through libzvdb: its reader, zvdb_decode, the streaming
+// decoder fed in pieces, and the decoder by each of its paths (plain, and
+// each chunk kernel this processor runs). None may crash or touch memory
+// outside buffers of exactly the bound zvdb_text_bound gives; each gives
+// exactly the entries the plain reading rule gives (printable ASCII and
+// line ends only), with '?' where no byte has filled a frame position.
+//
+// The first byte of an input sets the size of the pieces the streaming
+// decoder is fed (1 to 256 bytes); the whole input is the file.
 #include "decoder.h"
-#include "memfile.h"
 #include "reference.h"
+#include "zvdb.h"
 
 #include <cstddef>
 #include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <memory>
+#include <string>
 #include <string_view>
 
 namespace {
 
-int input = -1;   // the database file
-int printed = -1; // what decode prints
-zv::PrintStream out;
+void check(bool ok, int n, const char* what)
+{
+    if (!ok) {
+        std::fprintf(stderr, "length %d: %s gives other entries than the reading rule\n", n, what);
+        std::abort();
+    }
+}
 
-constexpr zv::DecodePath paths[] = {zv::DecodePath::plain, zv::DecodePath::portable, zv::DecodePath::sse2,
-                                    zv::DecodePath::avx2};
+// A buffer of exactly size bytes, so that a write past it is an overrun.
+std::unique_ptr<unsigned char[]> exactly(std::size_t size)
+{
+    return std::unique_ptr<unsigned char[]>(new unsigned char[size]);
+}
+
+std::string asText(const unsigned char* p, std::size_t size)
+{
+    return {reinterpret_cast<const char*>(p), size};
+}
+
+std::string byReader(std::string_view file, int n)
+{
+    zvdb_reader* r = nullptr;
+    if (zvdb_reader_new(&r, file.data(), file.size(), n) != ZVDB_OK)
+        std::abort();
+    std::string text;
+    const char* entry;
+    std::size_t size;
+    while (zvdb_reader_next(r, &entry, &size))
+        text.append(entry, size) += '\n';
+    zvdb_reader_free(r);
+    return text;
+}
+
+std::string byDecode(std::string_view file, int n)
+{
+    std::size_t bound = zvdb_text_bound(file.size(), n), size = 0;
+    auto text = exactly(bound);
+    if (zvdb_decode(file.data(), file.size(), n, reinterpret_cast<char*>(text.get()), bound, &size) != ZVDB_OK)
+        std::abort();
+    return asText(text.get(), size);
+}
+
+std::string byStream(std::string_view file, int n, std::size_t piece)
+{
+    zvdb_decoder* d = nullptr;
+    if (zvdb_decoder_new(&d, n) != ZVDB_OK)
+        std::abort();
+    std::string text;
+    auto whole = exactly(zvdb_text_bound(piece, n));  // for each whole piece
+    for (std::size_t pos = 0; pos < file.size(); pos += piece) {
+        std::size_t k = file.size() - pos < piece ? file.size() - pos : piece, size = 0;
+        auto part = k < piece ? exactly(zvdb_text_bound(k, n)) : nullptr;
+        unsigned char* out = part ? part.get() : whole.get();
+        zvdb_decoder_update(d, file.data() + pos, k, reinterpret_cast<char*>(out), &size);
+        text += asText(out, size);
+    }
+    std::size_t size = 0;
+    auto out = exactly(zvdb_text_bound(0, n));
+    zvdb_decoder_finish(d, reinterpret_cast<char*>(out.get()), &size);
+    text += asText(out.get(), size);
+    zvdb_decoder_free(d);
+    return text;
+}
+
+std::string byPath(std::string_view file, int n, zv::DecodePath path)
+{
+    static zvdb_decoder d;
+    zv::start(d, n, path);
+    const auto* q = reinterpret_cast<const unsigned char*>(file.data());
+    auto body = exactly(zv::textBound(file.size(), n));
+    std::string text = asText(body.get(), static_cast<std::size_t>(zv::decode(d, q, q + file.size(), body.get()) - body.get()));
+    auto last = exactly(zv::textBound(0, n));
+    return text + asText(last.get(), static_cast<std::size_t>(zv::decodeEnd(d, last.get()) - last.get()));
+}
 
 }  // namespace
-
-extern "C" int LLVMFuzzerInitialize(int*, char***)
-{
-    input = zvfuzz::memFile("words.n");
-    printed = zvfuzz::memFile("stdout");
-    return 0;
-}
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
 {
     std::string_view file(reinterpret_cast<const char*>(data), size);
-    zvfuzz::setContents(input, file);
+    std::size_t piece = size ? std::size_t{data[0]} + 1 : 1;
     for (int n = 1; n <= zvref::longestEntry; ++n) {
         std::string expected = zvref::readEntries(file, n);
-        for (zv::DecodePath path : paths) {
-            if (!zv::available(path))
-                continue;
-            if (lseek(input, 0, SEEK_SET) != 0)
-                zvfuzz::die("lseek");
-            zvfuzz::setContents(printed, "");
-            out.fd = printed;
-            out.used = 0;
-            if (zv::decode(input, n, out, path) != zv::DecodeStatus::ok)
-                zvfuzz::die("decode failed on a readable file");
-            std::string text = zvfuzz::contents(printed);
-            for (char c : text)
-                if (c != '\n' && (c < 0x20 || c > 0x7E))
-                    zvfuzz::die("decode printed a character that is not text");
-            if (text != expected) {
-                std::fprintf(stderr, "length %d, path %d: decode printed other entries than the reading rule\n", n,
-                             static_cast<int>(path));
-                std::abort();
-            }
-        }
+        check(byReader(file, n) == expected, n, "zvdb_reader");
+        check(byDecode(file, n) == expected, n, "zvdb_decode");
+        check(byStream(file, n, piece) == expected, n, "zvdb_decoder in pieces");
+        for (zv::DecodePath path : zv::decodePaths)
+            if (zv::available(path))
+                check(byPath(file, n, path) == expected, n, zv::name(path));
     }
     return 0;
 }

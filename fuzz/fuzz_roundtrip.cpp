@@ -1,21 +1,24 @@
-// Fuzz target: arbitrary bytes as a word list, packed by zvpack's own
-// code into a folder and every file decoded by zvunpack's: each length
-// reads back as the list folded, in list order; the lengths that do not
-// occur have no file; the error stream carries exactly the messages for
-// over-long lines and entries. The list is packed by every way the builder
-// can write (plain, and AVX2 where the processor has it), which must write
-// the same files byte for byte.
+// Fuzz target: arbitrary bytes as a word list, written through libzvdb's
+// 40 writers (zvdb_writers_add, by each way the writer can write: plain,
+// and AVX2 where the processor has it), and packed by zvpack's own loop
+// into a folder. Each must give, byte for byte, the files the plain
+// writing rule gives of the list (reference.h), each entry's status and
+// letters as that rule counts them, no file for a length that does not
+// occur, and the messages for over-long lines and entries on the error
+// stream; each file must read back through zvdb_reader as the list folded,
+// in list order.
 //
 // The first byte of an input is not part of the list: it sets where the
 // reads of the list end. The list comes through a socket of packets, so
-// that each read the builder makes returns one piece of 1 to 256 bytes
-// (the rest after 31 pieces): lines, carriage returns, Ctrl-Z and long
-// lines then fall across reads anywhere, not only at block ends.
-#include "decoder.h"
+// that each read zvpack makes returns one piece of 1 to 256 bytes (the
+// rest after 31 pieces): lines, carriage returns, Ctrl-Z and long lines
+// then fall across reads anywhere, not only at block ends.
 #include "encoder.h"
 #include "format.h"
 #include "memfile.h"
+#include "pack.h"
 #include "reference.h"
+#include "zvdb.h"
 
 #include <array>
 #include <cerrno>
@@ -30,9 +33,7 @@
 namespace {
 
 int messages = -1;  // the error stream while packing
-int printed = -1;   // what decode prints
 int realStderr = -1;
-zv::PrintStream out;
 
 constexpr int pieces = 32;
 
@@ -78,7 +79,6 @@ extern "C" int LLVMFuzzerInitialize(int*, char***)
         zvfuzz::die(folder);
     std::atexit(removeFolder);
     messages = zvfuzz::memFile("stderr");
-    printed = zvfuzz::memFile("stdout");
     // The error stream is captured while packing; reports of the
     // sanitizers still reach the real one.
     realStderr = fcntl(STDERR_FILENO, F_DUPFD_CLOEXEC, 10);
@@ -90,41 +90,99 @@ extern "C" int LLVMFuzzerInitialize(int*, char***)
 
 namespace {
 
-// Packs the list by path and checks what it wrote; returns the files.
-std::array<std::string, zv::maxWordLength + 1> packAndCheck(std::string_view bytes, std::size_t piece,
-                                                           zv::EncodePath path)
+using Files = std::array<std::string, zv::maxWordLength + 1>;  // by length; "" for none
+
+// What zvdb_reader reads of a file of word length n.
+std::string readBack(const std::string& file, int n)
+{
+    zvdb_reader* r = nullptr;
+    if (zvdb_reader_new(&r, file.data(), file.size(), n) != ZVDB_OK)
+        std::abort();
+    std::string text;
+    const char* entry;
+    std::size_t size;
+    while (zvdb_reader_next(r, &entry, &size))
+        text.append(entry, size) += '\n';
+    zvdb_reader_free(r);
+    return text;
+}
+
+// Files as the reference has them, read back as the list folded.
+void checkFiles(const Files& files, const zvref::Packed& expected, const char* by)
+{
+    for (int n = 1; n <= zv::maxWordLength; ++n) {
+        auto at = static_cast<std::size_t>(n);
+        if (files[at] != expected.files[at]) {
+            std::fprintf(stderr, "words.%d: %s writes otherwise than the writing rule\n", n, by);
+            std::abort();
+        }
+        if (!files[at].empty())
+            check(readBack(files[at], n) == expected.entries[at], n, "reads back other entries than the list's");
+    }
+}
+
+// The list's lines through 40 writers that write by path.
+Files written(const zvref::Packed& expected, zv::EncodePath path)
+{
+    std::array<zvdb_writer*, zv::maxWordLength> writers{};
+    for (int n = 1; n <= zv::maxWordLength; ++n) {
+        if (zvdb_writer_new(&writers[static_cast<std::size_t>(n - 1)], n) != ZVDB_OK)
+            std::abort();
+        zv::setPath(*writers[static_cast<std::size_t>(n - 1)], path);
+    }
+    for (const auto& line : expected.lines) {
+        int letters = -1;
+        zvdb_status status = zvdb_writers_add(writers.data(), line.text.data(), line.text.size(), &letters);
+        zvdb_status rule = line.text.size() > zvref::longestLine || line.letters > zvref::longestEntry ? ZVDB_TOO_LONG
+                           : line.letters == 0                                                     ? ZVDB_NO_LETTERS
+                                                                                                   : ZVDB_OK;
+        if (status != rule || letters != line.letters ||
+            zvdb_letters(line.text.data(), line.text.size()) != line.letters) {
+            std::fprintf(stderr, "%s: a line of %zu bytes and %d letters: status %d and %d letters\n", zv::name(path),
+                         line.text.size(), line.letters, static_cast<int>(status), letters);
+            std::abort();
+        }
+    }
+    Files files;
+    for (int n = 1; n <= zv::maxWordLength; ++n) {
+        zvdb_writer* w = writers[static_cast<std::size_t>(n - 1)];
+        if (zvdb_writer_finish(w) != ZVDB_OK)
+            std::abort();
+        std::size_t size = 0;
+        const unsigned char* bytes = zvdb_writer_bytes(w, &size);
+        files[static_cast<std::size_t>(n)].assign(reinterpret_cast<const char*>(bytes), size);
+        zvdb_writer_free(w);
+    }
+    return files;
+}
+
+// Packs the list by zvpack's loop into the current folder; returns the
+// files and removes them.
+Files packed(std::string_view bytes, std::size_t piece, const zvref::Packed& expected)
 {
     int list = listInPieces(bytes, piece);
     zvfuzz::setContents(messages, "");
     if (dup2(messages, STDERR_FILENO) < 0)
         zvfuzz::die("dup2");
-    zv::pack(list, "list", path);  // closes the list once it is read
+    zv::pack(list, "list");  // closes the list once it is read
     std::fflush(stderr);
     if (dup2(realStderr, STDERR_FILENO) < 0)
         zvfuzz::die("dup2");
-
-    zvref::Packed expected = zvref::packedList(bytes);
     if (zvfuzz::contents(messages) != expected.messages) {
         std::fprintf(stderr, "the messages differ:\n%s", zvfuzz::contents(messages).c_str());
         std::abort();
     }
-    std::array<std::string, zv::maxWordLength + 1> files;
+    Files files;
     for (int n = 1; n <= zv::maxWordLength; ++n) {
         zv::FileName name = zv::fileName(n);
         int fd = open(name.data(), O_RDONLY | O_CLOEXEC);
-        const std::string& lines = expected.entries[static_cast<std::size_t>(n)];
         if (fd < 0) {
-            check(errno == ENOENT && lines.empty(), n, "missing");
+            check(errno == ENOENT && expected.files[static_cast<std::size_t>(n)].empty(), n, "missing");
             continue;
         }
-        check(!lines.empty(), n, "written for a length that does not occur");
         files[static_cast<std::size_t>(n)] = zvfuzz::contents(fd);
-        zvfuzz::setContents(printed, "");
-        out.fd = printed;
-        out.used = 0;
-        check(zv::decode(fd, n, out) == zv::DecodeStatus::ok, n, "does not decode");
+        check(!files[static_cast<std::size_t>(n)].empty(), n, "empty");
         close(fd);
-        check(zvfuzz::contents(printed) == lines, n, "reads back other entries than the list's");
         unlink(name.data());
     }
     return files;
@@ -138,12 +196,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         return 0;
     std::string_view bytes(reinterpret_cast<const char*>(data) + 1, size - 1);
     std::size_t piece = std::size_t{data[0]} + 1;
-    auto plain = packAndCheck(bytes, piece, zv::EncodePath::plain);
-    if (zv::available(zv::EncodePath::avx2)) {
-        auto fast = packAndCheck(bytes, piece, zv::EncodePath::avx2);
-        for (int n = 1; n <= zv::maxWordLength; ++n)
-            check(fast[static_cast<std::size_t>(n)] == plain[static_cast<std::size_t>(n)], n,
-                  "written otherwise with AVX2");
-    }
+    const zvref::Packed expected = zvref::packedList(bytes);
+    for (zv::EncodePath path : zv::encodePaths)
+        if (zv::available(path))
+            checkFiles(written(expected, path), expected, zv::name(path));
+    checkFiles(packed(bytes, piece, expected), expected, "zvpack");
     return 0;
 }

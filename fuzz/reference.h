@@ -1,13 +1,17 @@
 // What a database file and a word list mean, worked out the plain way: a
-// reader and a folder that share nothing with the programs' code, for the
-// fuzz targets to hold the real code against. Speed does not matter here;
+// reader, a writer and a folder that share nothing with the library's
+// code, for the fuzz targets to hold the real code against. Speed does not matter here;
 // being obviously right does.
 #ifndef ZV_FUZZ_REFERENCE_H
 #define ZV_FUZZ_REFERENCE_H
 
+#include "utf8_table.h"
+
 #include <array>
+#include <cstdint>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace zvref {
 
@@ -94,9 +98,112 @@ inline char baseLetter(unsigned char c)
     return at == std::string_view::npos ? 0 : bases[at];
 }
 
-// What packing a word list gives: the lines each length's file prints,
-// and the messages on the error stream.
+// When line is valid UTF-8 and holds a character of two bytes or more:
+// true, with the ISO 8859-1 spelling of its characters in spelled. Each
+// character is decoded here the plain way; its spelling is the table's
+// (utf8_table.h, which the tests hold against iconv).
+inline bool utf8Spelling(std::string_view line, std::string& spelled)
+{
+    spelled.clear();
+    bool wide = false;
+    for (std::size_t i = 0; i < line.size();) {
+        auto c = static_cast<unsigned char>(line[i]);
+        if (c < 0x80) {
+            spelled += static_cast<char>(c);
+            ++i;
+            continue;
+        }
+        std::size_t length;
+        char32_t code, least;
+        if ((c & 0xE0) == 0xC0) {
+            length = 2, code = c & 0x1Fu, least = 0x80;
+        } else if ((c & 0xF0) == 0xE0) {
+            length = 3, code = c & 0x0Fu, least = 0x800;
+        } else if ((c & 0xF8) == 0xF0) {
+            length = 4, code = c & 0x07u, least = 0x10000;
+        } else {
+            return false;
+        }
+        if (line.size() - i < length)
+            return false;
+        for (std::size_t k = 1; k < length; ++k) {
+            auto d = static_cast<unsigned char>(line[i + k]);
+            if ((d & 0xC0) != 0x80)
+                return false;
+            code = code << 6 | (d & 0x3Fu);
+        }
+        if (code < least || code > 0x10FFFF || (code >= 0xD800 && code <= 0xDFFF))
+            return false;
+        for (std::uint32_t s = zv::utf8Spellings[256 * std::size_t{zv::utf8Pages[code >> 8]} + (code & 0xFF)]; s;
+             s >>= 8)
+            spelled += static_cast<char>(s & 0xFF);
+        wide = true;
+        i += length;
+    }
+    return wide;
+}
+
+// The plain writing rule, one file: the frame, the pending count carried
+// from entry to entry, and the closing byte.
+class Writer {
+public:
+    explicit Writer(int n) : n_(n) { frame_.fill(-1); }
+
+    // Writes an entry given as codes: 0 to 25 a letter, 26 to 29 the
+    // modifier before the next letter.
+    void add(const std::string& codes)
+    {
+        int cursor = 0;
+        for (char c : codes) {
+            int code = static_cast<unsigned char>(c);
+            if (code >= 26) {
+                if (cursor < n_)
+                    put(code);
+                continue;
+            }
+            auto at = static_cast<std::size_t>(cursor++);
+            if (frame_[at] == code && pending_ < 7) {
+                ++pending_;
+            } else {
+                put(code);
+                frame_[at] = code;
+            }
+        }
+    }
+
+    // The file, with the closing byte where the pending count has reached
+    // the length: the frame's first letter, covering what is pending.
+    std::string file() const
+    {
+        std::string bytes = bytes_;
+        if (pending_ >= n_)
+            bytes += static_cast<char>(frame_[0] * 8 + pending_ - n_);
+        return bytes;
+    }
+
+private:
+    void put(int code)
+    {
+        bytes_ += static_cast<char>(code * 8 + pending_);
+        pending_ = 0;
+    }
+
+    int n_;
+    int pending_ = 0;
+    std::array<int, longestEntry> frame_;
+    std::string bytes_;
+};
+
+// What packing a word list gives: each line of it with its letters, the
+// files and the lines each length's file prints, and the messages on the
+// error stream.
 struct Packed {
+    struct Line {
+        std::string text;  // without its line end
+        int letters;
+    };
+    std::vector<Line> lines;
+    std::array<std::string, longestEntry + 1> files;    // by length; [0] unused
     std::array<std::string, longestEntry + 1> entries;  // by length; [0] unused
     std::string messages;
 };
@@ -111,6 +218,9 @@ inline Packed packedList(std::string_view list)
             text += c;
 
     Packed packed;
+    std::vector<Writer> writers;
+    for (int n = 1; n <= longestEntry; ++n)
+        writers.emplace_back(n);
     std::size_t start = 0;
     while (start < text.size()) {
         std::size_t stop = text.find('\n', start);
@@ -118,27 +228,40 @@ inline Packed packedList(std::string_view list)
             stop = text.size();
         std::string_view line = std::string_view(text).substr(start, stop - start);
         start = stop + 1;
-        if (line.size() > longestLine) {
-            packed.messages += "Skipping long entry\n";
-            continue;
-        }
-        // Spaces, apostrophes and hyphens are kept only before a letter.
-        std::string entry, waiting;
+        // A UTF-8 line is read as its ISO 8859-1 spelling.
+        std::string spelled;
+        std::string_view read = utf8Spelling(line, spelled) ? std::string_view(spelled) : line;
+        // Spaces, apostrophes and hyphens are kept only before a letter;
+        // a capital is a modifier after them.
+        std::string entry, waiting, codes, waitingCodes;
         int letters = 0;
-        for (char c : line) {
+        for (char c : read) {
             if (char base = baseLetter(static_cast<unsigned char>(c))) {
                 entry += waiting + base;
+                codes += waitingCodes;
+                if (base < 'a')
+                    codes += static_cast<char>(27);
+                codes += static_cast<char>((base | 0x20) - 'a');
                 waiting.clear();
+                waitingCodes.clear();
                 ++letters;
             } else if (c == ' ' || c == '\'' || c == '-') {
                 waiting += c;
+                waitingCodes += static_cast<char>(c == '\'' ? 26 : c == '-' ? 28 : 29);
             }
         }
-        if (letters > longestEntry)
+        packed.lines.push_back({std::string(line), letters});
+        if (line.size() > longestLine) {
+            packed.messages += "Skipping long entry\n";
+        } else if (letters > longestEntry) {
             packed.messages += "Skipping long entry '" + std::string(line) + "'\n";
-        else if (letters > 0)
+        } else if (letters > 0) {
             packed.entries[static_cast<std::size_t>(letters)] += entry + '\n';
+            writers[static_cast<std::size_t>(letters - 1)].add(codes);
+        }
     }
+    for (int n = 1; n <= longestEntry; ++n)
+        packed.files[static_cast<std::size_t>(n)] = writers[static_cast<std::size_t>(n - 1)].file();
     return packed;
 }
 

@@ -5,6 +5,7 @@
 #include "differing.h"
 #include "fold.h"
 #include "format.h"
+#include "utf8.h"
 
 #include <array>
 #include <bit>
@@ -47,10 +48,12 @@ constexpr std::array<unsigned char, 256> transliteration = [] {
 struct Folded {
     int wordlength = 0;
     int modifiers = 0;
-    // Room past the last letter for whole-frame loads (differingLetters).
-    std::array<unsigned char, maxLineLength + wholeFrame> letters;
-    std::array<char, maxLineLength> modifierCodes;
-    std::array<unsigned short, maxLineLength> modifierPositions;
+    // Room for a line's spelling (a UTF-8 line's may be longer than the
+    // line, and each of its letters may be a capital), and past the last
+    // letter for whole-frame loads (differingLetters).
+    std::array<unsigned char, utf8Room(maxLineLength) + wholeFrame> letters;
+    std::array<char, utf8Room(maxLineLength)> modifierCodes;
+    std::array<unsigned short, utf8Room(maxLineLength)> modifierPositions;
 };
 
 // Most entries are ASCII letters, all lower case or with a capital first:
@@ -169,12 +172,18 @@ bool foldPlain(std::string_view entry, Folded& f)
 
 #endif
 
-// Folds an entry a byte at a time, by the table.
+// Folds an entry a byte at a time, by the table; a UTF-8 entry folds its
+// ISO 8859-1 spelling (utf8.h).
 void foldEach(std::string_view entry, Folded& f)
 {
     // The frame is compared and copied a whole word at a time: the places
     // past the last letter hold no letter.
     std::memset(f.letters.data(), 0, wholeFrame);
+    std::array<unsigned char, utf8Room(maxLineLength)> spelled;
+    if (isUtf8Line(entry)) {
+        std::size_t size = fromUtf8(entry, spelled.data());
+        entry = std::string_view(reinterpret_cast<const char*>(spelled.data()), size);
+    }
     int n = 0, m = 0;
     for (char ch : entry) {
         unsigned char t = transliteration[static_cast<unsigned char>(ch)];
@@ -378,7 +387,7 @@ zvdb_status encodeFolded(zvdb_writer* const* writers, const Folded& f)
 
 // Folds an entry a byte at a time and writes it: the entries the fast way
 // passes over, kept out of its code.
-[[gnu::noinline]] zvdb_status encodeEach(zvdb_writer* const* writers, std::string_view entry, int& letters)
+[[gnu::noinline, maybe_unused]] zvdb_status encodeEach(zvdb_writer* const* writers, std::string_view entry, int& letters)
 {
     Folded f;
     foldEach(entry, f);

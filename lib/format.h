@@ -52,10 +52,11 @@ inline constexpr int maxWordLength = 40;  // longest entry, in letters
 inline constexpr int maxOffset = 7;       // largest offset a byte carries
 
 // The longest line the builder codes, before its line end. Each byte of a
-// line yields at most one modifier, so this also bounds the modifiers of
-// one stored entry.
+// line yields at most one modifier, but for the capitals of a character
+// that a UTF-8 line spells as several letters (Roman eight as VIII); a
+// stored entry has at most 40 capitals, so this bounds its modifiers.
 inline constexpr int maxLineLength = 1022;
-inline constexpr int maxModifiers = maxLineLength;
+inline constexpr int maxModifiers = maxLineLength + maxWordLength;
 
 inline constexpr char firstCode = 'a';
 inline constexpr char apostropheCode = '{';

@@ -274,8 +274,10 @@ zvdb_status zvdb_decode(const void* data, size_t size, int length, char* text, s
             unsigned char* end = last ? zv::decodeEnd(*d, at) : zv::decode(*d, q + pos, q + pos + piece, at);
             auto n = static_cast<std::size_t>(end - at);
             if (!direct && status == ZVDB_OK) {
-                if (capacity - used >= n)
-                    std::memcpy(out + used, scratch, n);
+                if (capacity - used >= n) {
+                    if (n)  // text may be null with capacity 0, to ask for the size
+                        std::memcpy(out + used, scratch, n);
+                }
                 else
                     status = ZVDB_NO_ROOM;
             }

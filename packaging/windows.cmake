@@ -1,7 +1,8 @@
 # Windows: `cpack -G ZIP` in the build folder makes
 # zvtools-VERSION-win64.zip, a folder zvtools-VERSION-win64/ holding what
 # `cmake --install` installs: bin/zvpack.exe and bin/zvunpack.exe, the
-# licence and the README, and the man pages as plain text in doc/ (UTF-8),
+# licence and README.txt (packaging/README-windows.txt, for Windows users,
+# with the release filled in), and the man pages as plain text in doc/ (UTF-8),
 # all text with CR LF line ends so that any Windows editor shows it; and
 # libzvdb: bin/libzvdb-1.dll with its import library lib/libzvdb.dll.a,
 # the static lib/libzvdb.a, include/zvdb.h and zvdb.hpp, lib/pkgconfig/
@@ -25,10 +26,11 @@ endforeach()
 # The library's manual zvdb(3), beside the format's zvdb.txt.
 zv_windows_text(${PROJECT_BINARY_DIR}/man/zvdb.3 ${doc}/doc/libzvdb.txt -DGROFF=${ZV_GROFF})
 zv_windows_text(${PROJECT_SOURCE_DIR}/LICENSE ${doc}/LICENSE.txt)
-zv_windows_text(${PROJECT_SOURCE_DIR}/README.md ${doc}/README.md)
+configure_file(${CMAKE_CURRENT_LIST_DIR}/README-windows.txt README-windows.txt @ONLY)
+zv_windows_text(${PROJECT_BINARY_DIR}/README-windows.txt ${doc}/README.txt)
 add_custom_target(windows_doc ALL DEPENDS ${texts})
 
-install(FILES ${doc}/LICENSE.txt ${doc}/README.md DESTINATION .)
+install(FILES ${doc}/LICENSE.txt ${doc}/README.txt DESTINATION .)
 install(DIRECTORY ${doc}/doc DESTINATION .)
 
 set(CPACK_PACKAGE_NAME ${PROJECT_NAME})

@@ -21,6 +21,35 @@ int openAppend(const char* name);
 // (a link is replaced, not followed); false on failure, with errno set.
 bool replaceFile(const char* from, const char* to);
 
+// Swaps the files under the names a and b, both of which must exist, in
+// one step: each name always stands for one of the two. False with errno
+// set when either is missing (ENOENT) or the system or the file system
+// has no such swap (EINVAL, ENOSYS).
+bool exchangeFiles(const char* a, const char* b);
+
+// Starts writing the data of the regular file name to the disk, and does
+// not wait: syncFile of many files after this for each of them waits for
+// all of their writes at once, not for one after another. Only a hint.
+void startSync(const char* name);
+
+// Writes the data of the regular file name through to the disk. A file
+// system that cannot sync a file counts as synced. False with errno set.
+bool syncFile(const char* name);
+
+// Opens the current folder and waits until this process alone holds its
+// lock, which other runs of the program in the same folder wait for.
+// Returns a descriptor for syncFolder and unlockFolder, or -1 when the
+// folder cannot be opened; a folder that cannot be locked (a file system
+// without locks) is opened all the same, unlocked.
+int lockFolder();
+
+// Writes the folder's names through to the disk; false with errno set.
+// A file system that cannot sync a folder counts as synced.
+bool syncFolder(int folder);
+
+// Releases the lock and the descriptor of lockFolder.
+void unlockFolder(int folder);
+
 // Removes the name; true when it is gone. Async-signal-safe.
 bool removeFile(const char* name);
 
@@ -35,7 +64,8 @@ int processId();
 
 // Makes sure that standard input, output and error are open, so that no
 // file the program opens takes their place: each closed one is opened on
-// the null device for reading only, where a write still fails.
+// the null device for reading only, where a write still fails. Without a
+// null device, on the reading end of an empty pipe instead.
 void openStandardStreams();
 
 // Closes; false when the system reports a failure. The descriptor is

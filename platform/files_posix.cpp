@@ -5,6 +5,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <fcntl.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -53,6 +54,81 @@ bool replaceFile(const char* from, const char* to)
     return ::rename(from, to) == 0;
 }
 
+bool exchangeFiles(const char* a, const char* b)
+{
+#ifdef RENAME_EXCHANGE
+    return ::renameat2(AT_FDCWD, a, AT_FDCWD, b, RENAME_EXCHANGE) == 0;
+#else
+    (void)a;
+    (void)b;
+    errno = ENOSYS;
+    return false;
+#endif
+}
+
+namespace {
+
+// A file system that has nothing to sync (or no way to) says EINVAL, or
+// on some systems ENOTSUP or EROFS.
+bool syncedOrCannot(int result)
+{
+    return result == 0 || errno == EINVAL || errno == ENOTSUP || errno == EROFS;
+}
+
+}  // namespace
+
+void startSync(const char* name)
+{
+#ifdef SYNC_FILE_RANGE_WRITE
+    int fd = openRetrying(name, O_RDONLY | O_NOFOLLOW | O_NONBLOCK);
+    if (fd < 0)
+        return;
+    ::sync_file_range(fd, 0, 0, SYNC_FILE_RANGE_WRITE);
+    ::close(fd);
+#else
+    (void)name;
+#endif
+}
+
+bool syncFile(const char* name)
+{
+    int fd = openRetrying(name, O_RDONLY | O_NOFOLLOW | O_NONBLOCK);
+    if (fd < 0)
+        return false;
+#if defined(_POSIX_SYNCHRONIZED_IO) && _POSIX_SYNCHRONIZED_IO > 0
+    bool synced = syncedOrCannot(::fdatasync(fd));
+#else
+    bool synced = syncedOrCannot(::fsync(fd));
+#endif
+    int e = errno;
+    ::close(fd);
+    errno = e;
+    return synced;
+}
+
+int lockFolder()
+{
+    int fd = openRetrying(".", O_RDONLY | O_DIRECTORY);
+    if (fd < 0)
+        return -1;
+    // Waits for the lock; any other failure (no locks on this file
+    // system) leaves the folder unlocked.
+    while (::flock(fd, LOCK_EX) != 0 && errno == EINTR) {
+    }
+    return fd;
+}
+
+bool syncFolder(int folder)
+{
+    return syncedOrCannot(::fsync(folder));
+}
+
+void unlockFolder(int folder)
+{
+    // Closing the last descriptor of the folder's open releases its lock.
+    ::close(folder);
+}
+
 bool removeFile(const char* name)
 {
     return ::unlink(name) == 0 || errno == ENOENT;
@@ -82,9 +158,17 @@ void openStandardStreams()
         if (::fcntl(fd, F_GETFD) != -1 || errno != EBADF)
             continue;
         // The lowest free descriptor is fd itself. Without a null device
-        // nothing is safe to open: end the run as a failure.
-        if (openRetrying("/dev/null", O_RDONLY) != fd)
+        // the reading end of a pipe takes it: a read finds the end at
+        // once (its writing end is closed), and a write fails as on the
+        // null device opened for reading. Only when neither can be had
+        // is nothing safe to open: the run ends as a failure.
+        if (openRetrying("/dev/null", O_RDONLY) == fd)
+            continue;
+        int p[2];
+        if (::pipe(p) != 0 || p[0] != fd)
             std::exit(EXIT_FAILURE);
+        ::close(p[1]);
+        ::fcntl(fd, F_SETFD, FD_CLOEXEC);
     }
 }
 

@@ -67,6 +67,94 @@ bool replaceFile(const char* from, const char* to)
     return false;
 }
 
+bool exchangeFiles(const char*, const char*)
+{
+    // Windows has no swap of two names in one step.
+    errno = ENOSYS;
+    return false;
+}
+
+void startSync(const char*)
+{
+    // Windows has no call to start writing without waiting.
+}
+
+bool syncFile(const char* name)
+{
+    // FlushFileBuffers wants a handle open for writing.
+    int fd = openRetrying(name, _O_WRONLY);
+    if (fd < 0)
+        return false;
+    auto h = reinterpret_cast<HANDLE>(::_get_osfhandle(fd));
+    bool synced = ::FlushFileBuffers(h) || ::GetLastError() == ERROR_INVALID_FUNCTION;
+    ::_close(fd);
+    if (!synced)
+        errno = EIO;
+    return synced;
+}
+
+namespace {
+
+// Windows locks no folder: the lock is a file of this name in it, created
+// new and opened with no sharing, and removed when its handle is closed,
+// also by the end of the process however it ends.
+constexpr char folderLockName[] = "zvpack.lock";
+HANDLE folderLock = INVALID_HANDLE_VALUE;
+
+// Whether the lock file that stands there is another run's: that one
+// opens with no sharing, so that no other open of it succeeds. A file of
+// that name of the user's opens, and is not a lock. One that is being
+// removed (its run just ended) cannot be opened for a moment.
+bool lockHeld(int tries)
+{
+    HANDLE h = ::CreateFileA(folderLockName, GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+                             nullptr, OPEN_EXISTING, 0, nullptr);
+    if (h != INVALID_HANDLE_VALUE) {
+        ::CloseHandle(h);
+        return false;
+    }
+    DWORD e = ::GetLastError();
+    return e == ERROR_SHARING_VIOLATION || e == ERROR_FILE_NOT_FOUND ||
+           (e == ERROR_ACCESS_DENIED && tries < 200);
+}
+
+}  // namespace
+
+int lockFolder()
+{
+    for (int tries = 0;; ++tries) {
+        folderLock = ::CreateFileA(folderLockName, GENERIC_READ | GENERIC_WRITE, 0, nullptr, CREATE_NEW,
+                                   FILE_ATTRIBUTE_TEMPORARY | FILE_FLAG_DELETE_ON_CLOSE, nullptr);
+        if (folderLock != INVALID_HANDLE_VALUE)
+            break;
+        // Another run holds the lock: wait for it. Anything else (a folder
+        // that may not be written, a file of the user's of that name)
+        // leaves the folder unlocked.
+        DWORD e = ::GetLastError();
+        bool held = e == ERROR_SHARING_VIOLATION ||
+                    ((e == ERROR_FILE_EXISTS || e == ERROR_ACCESS_DENIED) && lockHeld(tries));
+        if (!held)
+            break;
+        ::Sleep(10);
+    }
+    // The folder itself is not needed: Windows syncs no folder.
+    return 0;
+}
+
+bool syncFolder(int)
+{
+    // The file system's own journal keeps the names; Windows has no call
+    // to write a folder through.
+    return true;
+}
+
+void unlockFolder(int)
+{
+    if (folderLock != INVALID_HANDLE_VALUE)
+        ::CloseHandle(folderLock);
+    folderLock = INVALID_HANDLE_VALUE;
+}
+
 bool removeFile(const char* name)
 {
     return ::_unlink(name) == 0 || errno == ENOENT;

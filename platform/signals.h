@@ -1,10 +1,12 @@
 // The signals that end a run, and the one that a file size limit sends.
 //
-// A program that leaves files behind when it is interrupted catches the
-// signals that ask it to end (interrupt, terminate, hang-up, and a broken
-// pipe on its messages), runs a cleanup, and then ends by the same signal
-// with its default action, so that its caller sees how it ended. A signal
-// that was ignored when the program started stays ignored, as nohup wants.
+// A program that leaves files behind when it is interrupted catches every
+// signal that would end it and can be caught (interrupt, terminate,
+// hang-up, quit, a broken pipe on its messages, the user signals, the
+// timers' and the CPU time limit's), runs a cleanup, and then ends by the
+// same signal with its default action, so that its caller sees how it
+// ended. A signal that was ignored when the program started stays
+// ignored, as nohup wants.
 #ifndef ZV_SIGNALS_H
 #define ZV_SIGNALS_H
 
@@ -19,7 +21,9 @@ void ignoreFileSizeSignal();
 void catchEndingSignals(void (*cleanup)());
 
 // Holds the ending signals back while a change that cleanup looks at is
-// under way; one that arrives meanwhile is handled at release.
+// under way; one that arrives meanwhile is handled at release. One that
+// arrives while they are held at the program's end is never handled: the
+// program ends as it would have without it.
 void holdEndingSignals();
 void releaseEndingSignals();
 

@@ -8,7 +8,24 @@ namespace zv {
 
 namespace {
 
-constexpr int endingSignals[] = {SIGINT, SIGTERM, SIGHUP, SIGPIPE};
+// Every signal that can be caught and whose default action ends the
+// process, but for the file size limit's and the faults' own (a fault
+// leaves nothing safe to run).
+constexpr int endingSignals[] = {
+    SIGHUP, SIGINT, SIGQUIT, SIGTERM, SIGPIPE, SIGUSR1, SIGUSR2, SIGALRM,
+#ifdef SIGVTALRM
+    SIGVTALRM,
+#endif
+#ifdef SIGPROF
+    SIGPROF,
+#endif
+#ifdef SIGXCPU
+    SIGXCPU,
+#endif
+#ifdef SIGPOLL
+    SIGPOLL,
+#endif
+};
 
 void (*cleanupOnSignal)();
 
@@ -16,7 +33,8 @@ void onEndingSignal(int sig)
 {
     cleanupOnSignal();
     // The signal is blocked while its handler runs: raised again with its
-    // default action, it ends the program as the handler returns.
+    // default action, it ends the program as the handler returns, with a
+    // core dump where that signal's default makes one.
     std::signal(sig, SIG_DFL);
     std::raise(sig);
 }

@@ -2,6 +2,7 @@
 // temporary files they are written to, and the end of a run.
 #include "lengthstate.h"
 
+#include "commit.h"
 #include "outstream.h"
 #include "signals.h"
 
@@ -175,26 +176,14 @@ void closeall()
     while (encodeStateCacheHead)
         evict();
 
-    // Every file is whole: they take the place of the old ones. A signal
-    // now waits until all have, so that it cannot leave some old and some
-    // new.
-    holdEndingSignals();
-    for (int len = 1; len <= maxWordLength; ++len) {
-        if (!temporaryExists[len - 1])
-            continue;
-        FileName name = fileName(len);
-        if (!replaceFile(temporaryNames[len - 1].data(), name.data())) {
-            // What stands under the name may not be replaced (a folder, a
-            // file of another user's in a sticky folder): as if words.N
-            // could not be opened. Anything else is a failed write.
-            int e = errno;
-            if (e == EISDIR || e == ENOTEMPTY || e == EEXIST || e == EACCES || e == EPERM || e == EBUSY)
-                fail("Couldn't open \"%s\"\n", name.data());
-            writeFailed();
-        }
-        temporaryExists[len - 1] = 0;
-    }
-    releaseEndingSignals();
+    // Every file is whole: they take the place of the old ones.
+    std::array<const char*, maxWordLength> made{};
+    for (int len = 1; len <= maxWordLength; ++len)
+        if (temporaryExists[len - 1])
+            made[len - 1] = temporaryNames[len - 1].data();
+    putInPlace(made);
+    for (auto& exists : temporaryExists)
+        exists = 0;
 }
 
 void removeTemporaryFiles()
@@ -215,6 +204,18 @@ void fail(const char* message, const char* name)
     removeTemporaryFiles();
     std::fprintf(stderr, message, name);
     std::exit(EXIT_FAILURE);
+}
+
+}  // namespace zv
+
+namespace zv {
+
+void freeWriters()
+{
+    for (zvdb_writer*& w : encodeWriters) {
+        zvdb_writer_free(w);
+        w = nullptr;
+    }
 }
 
 }  // namespace zv

@@ -116,6 +116,9 @@ inline void entryWritten(int len)
 // file in the place of its words.N; after the last entry.
 void closeall();
 
+// Frees the writers, once the run is over.
+void freeWriters();
+
 // Closes the open database files and removes the temporary ones. Makes
 // only async-signal-safe calls, for the handler of the ending signals.
 void removeTemporaryFiles();

@@ -60,6 +60,7 @@ void pack(int fd, const char* name)
     // replaced, which some systems refuse to replace while it is open.
     closeFd(fd);
     closeall();
+    freeWriters();
 }
 
 }  // namespace zv

@@ -1,6 +1,6 @@
 // zvpack: builds the word database from a word list in ISO 8859-1.
 //
-//   zvpack LIST
+//   zvpack LIST        (- for the standard input; see options.h)
 //
 // Writes words.1 to words.40 into the current folder, one file per number
 // of letters, for the lengths that occur in the list. The files of a run
@@ -9,6 +9,7 @@
 #include "pack.h"
 #include "lengthstate.h"
 #include "files.h"
+#include "options.h"
 #include "signals.h"
 
 #include <cstdio>
@@ -19,17 +20,12 @@ int main(int argc, char** argv)
     zv::openStandardStreams();
     zv::ignoreFileSizeSignal();
     zv::catchEndingSignals(zv::removeTemporaryFiles);
-    if (argc != 2) {
-        std::fputs("ZORVIK for DOS database builder v1.01\n"
-                   "Usage: ZVPACK <iso_8859_1_input_file>\n",
-                   stderr);
-        return EXIT_FAILURE;
-    }
-    int fd = zv::openInput(argv[1]);
+    const char* list = zv::fileArgument(argc, argv, zv::packText);
+    int fd = zv::isStandardInput(list) ? zv::standardInput() : zv::openInput(list);
     if (fd < 0) {
-        std::fprintf(stderr, "Couldn't open \"%s\" for input\n", argv[1]);
+        std::fprintf(stderr, "Couldn't open \"%s\" for input\n", list);
         return EXIT_FAILURE;
     }
-    zv::pack(fd, argv[1]);
+    zv::pack(fd, list);
     return EXIT_SUCCESS;
 }

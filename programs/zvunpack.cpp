@@ -1,9 +1,10 @@
 // zvunpack: prints the entries of one word database file.
 //
-//   zvunpack FILE
+//   zvunpack FILE      (see options.h)
 //
 // The word length comes from the number after the last full stop of FILE.
 #include "files.h"
+#include "options.h"
 #include "outstream.h"
 #include "signals.h"
 #include "zvdb.h"
@@ -63,32 +64,33 @@ int main(int argc, char** argv)
 {
     zv::openStandardStreams();
     zv::ignoreFileSizeSignal();
-    if (argc != 2) {
-        std::fputs("ZORVIK for DOS database unbuilder v1.01\n"
-                   "Usage: ZVUNPACK <database_file>\n",
-                   stderr);
+    const char* name = zv::fileArgument(argc, argv, zv::unpackText);
+    // The standard input has no name to take a length from: refused as
+    // any other name without one, before anything is read.
+    if (zv::isStandardInput(name)) {
+        std::fputs("Couldn't decode word length in \"-\"\n", stderr);
         return EXIT_FAILURE;
     }
-    int fd = zv::openInput(argv[1]);
+    int fd = zv::openInput(name);
     if (fd < 0) {
-        std::fprintf(stderr, "Couldn't open \"%s\" for input\n", argv[1]);
+        std::fprintf(stderr, "Couldn't open \"%s\" for input\n", name);
         return EXIT_FAILURE;
     }
-    int length = zvdb_length_from_name(argv[1]);
+    int length = zvdb_length_from_name(name);
     if (length == 0) {
-        std::fprintf(stderr, "Couldn't decode word length in \"%s\"\n", argv[1]);
+        std::fprintf(stderr, "Couldn't decode word length in \"%s\"\n", name);
         return EXIT_FAILURE;
     }
     // Printing a file onto its own end would never end.
     if (zv::sameRegularFile(fd, STDOUT_FILENO)) {
-        std::fprintf(stderr, "Input file \"%s\" is the standard output\n", argv[1]);
+        std::fprintf(stderr, "Input file \"%s\" is the standard output\n", name);
         return EXIT_FAILURE;
     }
     switch (print(fd, length, zv::textOutput(STDOUT_FILENO))) {
     case Printed::ok:
         return EXIT_SUCCESS;
     case Printed::readError:
-        std::fprintf(stderr, "Error reading \"%s\"\n", argv[1]);
+        std::fprintf(stderr, "Error reading \"%s\"\n", name);
         return EXIT_FAILURE;
     case Printed::writeError:
         break;

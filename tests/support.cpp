@@ -70,7 +70,8 @@ namespace {
 [[noreturn]] void exec(const std::string& program, const std::vector<std::string>& args,
                        const fs::path& dir, Limits limits, const std::function<void()>& setup)
 {
-    for (int sig : {SIGPIPE, SIGXFSZ, SIGINT, SIGTERM, SIGHUP})
+    for (int sig : {SIGPIPE, SIGXFSZ, SIGINT, SIGTERM, SIGHUP, SIGQUIT, SIGUSR1, SIGUSR2, SIGALRM,
+                    SIGVTALRM, SIGPROF, SIGXCPU, SIGPOLL})
         signal(sig, SIG_DFL);
     sigset_t none;
     sigemptyset(&none);

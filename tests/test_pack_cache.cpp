@@ -52,6 +52,7 @@ const CacheCase cacheCases[] = {
     {"cycling_room_for_two", cyclingList(), 2},
     {"cycling_room_for_one", cyclingList(), 1},
     {"cycling_room_for_three", cyclingList(), 3},
+    {"cycling_room_for_six", cyclingList(), 6},
 };
 
 class PackCache : public testing::TestWithParam<CacheCase> {};

@@ -3,6 +3,9 @@
 
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
+#include <unistd.h>
+
 using namespace zvtest;
 
 namespace {
@@ -21,6 +24,124 @@ TEST(PackArguments, UsageUnlessExactlyOneArgument)
         EXPECT_EQ(r.err, usage);
         EXPECT_EQ(r.out, "");
     }
+    EXPECT_TRUE(databaseFiles(dir.path()).empty());
+}
+
+// The options, "-" and "--", each in a folder holding the files "list",
+// "-" and "--help", each the list "ab", and the standard input empty.
+struct OptionCase {
+    const char* name;
+    std::vector<std::string> args;
+    int status;
+    std::string outStart;  // what the standard output starts with
+    std::string outHas;    // and holds further on
+    std::string err;
+    bool packed;           // words.2 was written from one of the files
+};
+
+void PrintTo(const OptionCase& c, std::ostream* os) { *os << c.name; }
+
+const std::string version = "zvpack (zvtools) " ZV_VERSION "\n";
+
+const OptionCase optionCases[] = {
+    {"help", {"--help"}, 0, usage + "\n", "man zvpack", "", false},
+    {"version", {"--version"}, 0, version, "MIT", "", false},
+    {"dash_reads_the_standard_input", {"-"}, 0, "", "", "", false},
+    {"dash_after_the_end_of_options_too", {"--", "-"}, 0, "", "", "", false},
+    {"file_named_dash", {"./-"}, 0, "", "", "", true},
+    {"file_named_as_an_option", {"--", "--help"}, 0, "", "", "", true},
+    {"a_list_after_the_end_of_options", {"--", "list"}, 0, "", "", "", true},
+    {"end_of_options_alone", {"--"}, 1, "", "", usage, false},
+    {"two_lists_after_the_end_of_options", {"--", "list", "list"}, 1, "", "", usage, false},
+    {"help_and_version", {"--help", "--version"}, 1, "", "", usage, false},
+    {"other_hyphens_are_names", {"-h"}, 1, "", "", "Couldn't open \"-h\" for input\n", false},
+    {"only_the_whole_option", {"--versio"}, 1, "", "", "Couldn't open \"--versio\" for input\n", false},
+};
+
+class PackOptions : public testing::TestWithParam<OptionCase> {};
+
+TEST_P(PackOptions, StatusStreamsAndFiles)
+{
+    const OptionCase& c = GetParam();
+    TempDir dir;
+    for (const char* name : {"list", "-", "--help"})
+        writeFile(dir / name, "ab\n");
+    Result r = run(zvpack(), c.args, dir.path());
+    EXPECT_EQ(r.status, c.status);
+    EXPECT_EQ(r.err, c.err);
+    EXPECT_EQ(r.out.substr(0, c.outStart.size()), c.outStart);
+    std::string has = c.outHas;
+    if (windowsPrograms() && has == "man zvpack")
+        has = "doc\\zvpack.txt";
+    EXPECT_NE(r.out.find(has), std::string::npos) << r.out;
+    if (c.outStart.empty() && c.outHas.empty()) {
+        EXPECT_EQ(r.out, "");
+    }
+    std::map<int, std::string> packed;
+    if (c.packed)
+        packed[2] = bytes({0x00, 0x08});
+    EXPECT_EQ(databaseFiles(dir.path()), packed);
+}
+
+INSTANTIATE_TEST_SUITE_P(Options, PackOptions, testing::ValuesIn(optionCases),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+TEST(PackOptions, HelpOntoAFullDeviceIsReported)
+{
+    ZV_SKIP_ON_WINDOWS("/dev/full, a device that is always full");
+    TempDir dir;
+    for (const char* option : {"--help", "--version"}) {
+        Result r = run(zvpack(), {option}, dir.path(), {}, "/dev/full");
+        EXPECT_EQ(r.status, 1);
+        EXPECT_EQ(r.err, "Error writing standard output\n");
+    }
+}
+
+// The list on the standard input, from a file and from a pipe, gives the
+// files the same list gives by name.
+TEST(PackStandardInput, SameFilesAsTheListByName)
+{
+    std::string list = "Jean-Paul\r\nO'Neill\nab\nab\nab\nNew York\n\x1a" "after\n";
+    TempDir named;
+    std::map<int, std::string> want = packList(list, named.path());
+    ASSERT_FALSE(want.empty());
+
+    TempDir fromFile;
+    writeFile(fromFile / "list", list);
+    std::string listPath = (fromFile / "list").string();
+    Result r = runWith(zvpack(), {"-"}, fromFile.path(), {}, "", [&] {
+        int fd = open(listPath.c_str(), O_RDONLY);
+        dup2(fd, 0);
+    });
+    EXPECT_EQ(r.status, 0);
+    EXPECT_EQ(r.err, "");
+    EXPECT_EQ(databaseFiles(fromFile.path()), want);
+
+    // A pipe that holds the whole list, its writing end closed.
+    TempDir fromPipe;
+    r = runWith(zvpack(), {"-"}, fromPipe.path(), {}, "", [&] {
+        int ends[2];
+        if (pipe(ends) != 0 || write(ends[1], list.data(), list.size()) != static_cast<ssize_t>(list.size()))
+            _exit(125);
+        close(ends[1]);
+        dup2(ends[0], 0);
+    });
+    EXPECT_EQ(r.status, 0);
+    EXPECT_EQ(r.err, "");
+    EXPECT_EQ(databaseFiles(fromPipe.path()), want);
+}
+
+TEST(PackStandardInput, MessagesNameItAsGiven)
+{
+    ZV_SKIP_ON_WINDOWS("a folder opened as a file");
+    TempDir dir;
+    std::string folder = dir.path().string();
+    Result r = runWith(zvpack(), {"-"}, dir.path(), {}, "", [&] {
+        int fd = open(folder.c_str(), O_RDONLY | O_DIRECTORY);
+        dup2(fd, 0);
+    });
+    EXPECT_EQ(r.status, 1);
+    EXPECT_EQ(r.err, "Error reading \"-\"\n");
     EXPECT_TRUE(databaseFiles(dir.path()).empty());
 }
 

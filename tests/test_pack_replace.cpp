@@ -11,6 +11,9 @@
 #include <csignal>
 #include <fcntl.h>
 #include <regex>
+#include <sched.h>
+#include <sys/mount.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <thread>
 #include <unistd.h>
@@ -152,10 +155,12 @@ struct SignalCase {
 
 void PrintTo(const SignalCase& c, std::ostream* os) { *os << c.name; }
 
+// Every signal that can be caught and whose default ends a program.
 const SignalCase signalCases[] = {
-    {"interrupt", SIGINT},
-    {"terminate", SIGTERM},
-    {"hang_up", SIGHUP},
+    {"interrupt", SIGINT},   {"terminate", SIGTERM},         {"hang_up", SIGHUP},
+    {"quit", SIGQUIT},       {"broken_pipe", SIGPIPE},       {"user_1", SIGUSR1},
+    {"user_2", SIGUSR2},     {"alarm", SIGALRM},             {"virtual_alarm", SIGVTALRM},
+    {"profiling", SIGPROF},  {"cpu_time_limit", SIGXCPU},    {"poll", SIGPOLL},
 };
 
 class PackSignal : public testing::TestWithParam<SignalCase> {};
@@ -166,7 +171,11 @@ TEST_P(PackSignal, EndsByTheSignalAndLeavesTheFolderAsItWas)
     TempDir tmp;
     fs::path dir = folderWithOldDatabase(tmp);
     std::map<std::string, std::string> before = snapshot(dir);
-    StalledRun run(dir);
+    // No core file from a signal whose default dumps one.
+    StalledRun run(dir, [] {
+        rlimit none{0, 0};
+        setrlimit(RLIMIT_CORE, &none);
+    });
     run.feed(mixedList(20000));
     run.awaitTemporaryFiles(13, before);
     kill(run.pid(), GetParam().sig);
@@ -231,6 +240,63 @@ TEST(PackFaults, FolderRemovedBeforeTheFilesArePutInPlace)
     EXPECT_EQ(run.err(), "Error writing output file\n");
 }
 
+// A folder made under a database file's name while the run is under way
+// is found as the files are put in place: those put in place before it
+// are taken back, and the folder is as it was.
+TEST(PackFaults, FolderMadeUnderADatabaseFileNameDuringTheRun)
+{
+    ZV_SKIP_ON_WINDOWS("a list that stalls in a pipe");
+    TempDir tmp;
+    fs::path dir = folderWithOldDatabase(tmp);
+    std::string list = mixedList(20000);
+    std::map<std::string, std::string> before = snapshot(dir);
+    StalledRun run(dir);
+    run.feed(list.substr(0, list.size() / 2));
+    run.awaitTemporaryFiles(13, before);
+    fs::create_directory(dir / "words.7");
+    before["words.7"] = "<folder>";
+    run.feed(list.substr(list.size() / 2));
+    EXPECT_EQ(run.end(), 1);
+    EXPECT_EQ(run.err(), "Couldn't open \"words.7\"\n");
+    EXPECT_EQ(snapshot(dir), before);
+}
+
+// The temporary files of another run (one under way, or one killed) are
+// never touched: a run removes and replaces only files of its own.
+TEST(PackSignals, TemporaryFilesOfAnotherRunAreLeftAlone)
+{
+    ZV_SKIP_ON_WINDOWS("a list that stalls in a pipe");
+    TempDir tmp;
+    fs::path dir = folderWithOldDatabase(tmp);
+    seed(dir, {{"zvpack-1-5.tmp", "of a killed run"}, {"zvpack-1-7-1.tmp", "of a killed run"}});
+    std::string stalledList = mixedList(20000);
+    std::map<std::string, std::string> before = snapshot(dir);
+    StalledRun stalled(dir);
+    stalled.feed(stalledList.substr(0, stalledList.size() / 2));
+    stalled.awaitTemporaryFiles(13, before);
+    // The stalled run may still be writing what it was fed: its files are
+    // told by name.
+    const std::string stalledPrefix = "zvpack-" + std::to_string(stalled.pid()) + "-";
+    auto names = [&](std::map<std::string, std::string> files) {
+        for (auto& [name, content] : files)
+            if (name.starts_with(stalledPrefix))
+                content = "(the stalled run's)";
+        return files;
+    };
+    std::map<std::string, std::string> during = names(snapshot(dir));
+
+    std::string list = "abc\nhello\nab\nabcdefg\n";
+    writeFile(tmp / "list", list);
+    Result r = run(zvpack(), {(tmp / "list").string()}, dir);
+    EXPECT_EQ(r.status, 0);
+    EXPECT_EQ(r.err, "");
+    EXPECT_EQ(names(snapshot(dir)), afterSuccess(during, list));
+
+    stalled.feed(stalledList.substr(stalledList.size() / 2));
+    EXPECT_EQ(stalled.end(), 0);
+    EXPECT_EQ(snapshot(dir), afterSuccess(afterSuccess(before, list), stalledList));
+}
+
 // A folder cannot be replaced by a file: the run ends, and what was
 // written for the entries before it is removed again.
 TEST(PackFaults, FolderNamedAsADatabaseFile)
@@ -248,15 +314,21 @@ TEST(PackFaults, FolderNamedAsADatabaseFile)
 }
 
 // In a sticky folder (as /tmp is) only its owner may replace a file of
-// another user's: that words.N cannot be replaced.
+// another user's: that words.N cannot be replaced, and the files put in
+// place before it are taken back.
 TEST(PackFaults, FileOfAnotherUserInAStickyFolder)
 {
     ZV_SKIP_ON_WINDOWS("sticky folders and users to run a program as");
     if (geteuid() != 0)
         GTEST_SKIP() << "needs root, to run zvpack as another user";
     TempDir dir, bin;
-    writeFile(dir / "list", "hello\nworld\n");
+    // Lengths 3 (over an old file) and 4 (a new name) come before 5: they
+    // are put in place, then taken back.
+    writeFile(dir / "list", "hello\nworld\nabc\nabcd\n");
     writeFile(dir / "words.5", "root's own");
+    writeFile(dir / "words.3", "the other user's own");
+    if (chown((dir / "words.3").c_str(), 65534, 65534) != 0)
+        FAIL() << "chown failed";
     fs::permissions(dir.path(), fs::perms::all | fs::perms::sticky_bit);
     std::map<std::string, std::string> before = snapshot(dir.path());
     // A copy the other user may run, wherever the build is.
@@ -378,5 +450,38 @@ TEST_P(PackClosedStreams, DatabaseIsWholeAndNothingElseIsWritten)
 
 INSTANTIATE_TEST_SUITE_P(Streams, PackClosedStreams, testing::ValuesIn(closedCases),
                          [](const auto& info) { return std::string(info.param.name); });
+
+// With no null device to open on a closed standard stream, the run goes
+// on all the same, and its messages reach the error stream, which is open.
+TEST(PackClosedStreams, WithoutANullDeviceTheMessagesStillReachTheErrorStream)
+{
+    ZV_SKIP_ON_WINDOWS("start with closed standard streams: Wine does not start a program so");
+    if (geteuid() != 0)
+        GTEST_SKIP() << "needs root, to hide /dev/null in a mount namespace of the run's own";
+    TempDir dir;
+    std::string longEntry(45, 'y');
+    std::string list = mixedList(300) + longEntry + "\n" + mixedList(30);
+    writeFile(dir / "list", list);
+    for (const std::vector<int>& closed : {std::vector<int>{0}, {1}, {0, 1}}) {
+        SCOPED_TRACE("closed: " + std::to_string(closed.front()) + (closed.size() > 1 ? " and 1" : ""));
+        // /dev/null is gone for the run alone, under an empty /dev.
+        auto setup = [closed] {
+            if (unshare(CLONE_NEWNS) != 0 || mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) != 0 ||
+                mount("none", "/dev", "tmpfs", 0, nullptr) != 0)
+                _exit(125);
+            for (int fd : closed)
+                close(fd);
+        };
+        Result r = runWith(zvpack(), {"list"}, dir.path(), {}, "", setup);
+        if (r.status == 125)
+            GTEST_SKIP() << "no mount namespace here";
+        EXPECT_EQ(r.status, 0);
+        EXPECT_EQ(r.err, "Skipping long entry '" + longEntry + "'\n");
+        EXPECT_EQ(snapshot(dir.path()), afterSuccess({{"list", list}}, list));
+        r = runWith(zvpack(), {"missing"}, dir.path(), {}, "", setup);
+        EXPECT_EQ(r.status, 1);
+        EXPECT_EQ(r.err, "Couldn't open \"missing\" for input\n");
+    }
+}
 
 }  // namespace

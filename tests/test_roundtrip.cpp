@@ -1,6 +1,7 @@
 // The round trip: unpacking every file zvpack wrote gives back, length by
 // length and in list order, each entry folded, and nothing else.
 #include "support.h"
+#include "utf8.h"
 
 #include <gtest/gtest.h>
 
@@ -27,6 +28,13 @@ Entries expectedEntries(std::string list)
         at = end + 1;
         if (line.size() > 1022)
             continue;
+        // A line of random bytes may happen to be UTF-8: it is read as its
+        // ISO 8859-1 spelling (test_utf8 holds the spelling against iconv).
+        if (zv::isUtf8Line(line)) {
+            std::string spelled(zv::utf8Room(line.size()), '\0');
+            spelled.resize(zv::fromUtf8(line, reinterpret_cast<unsigned char*>(spelled.data())));
+            line = spelled;
+        }
         int n = foldEntry(line, text);
         if (n >= 1 && n <= 40)
             expected[n] += text + "\n";

@@ -93,7 +93,9 @@ TEST(UnpackBytes, MoreModifiersThanTheBuilderWritesAreDropped)
     writeFile(dir / "words.1", std::string(5000, '\xE8') + bytes({0x00, 0x00}));
     Result r = run(zvunpack(), {"words.1"}, dir.path());
     EXPECT_EQ(r.status, 0);
-    EXPECT_EQ(r.out, std::string(1022, ' ') + "a\na\n");
+    // The builder writes at most a modifier for each of a line's 1022
+    // bytes and one for each of 40 capitals.
+    EXPECT_EQ(r.out, std::string(1062, ' ') + "a\na\n");
 }
 
 }  // namespace

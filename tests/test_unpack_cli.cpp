@@ -74,6 +74,70 @@ TEST(UnpackArguments, UsageUnlessExactlyOneArgument)
     }
 }
 
+// The options, "-" and "--", each in a folder holding the database files
+// "-", "--x.2" and "words.2", each of one entry "ab".
+struct OptionCase {
+    const char* name;
+    std::vector<std::string> args;
+    int status;
+    std::string outStart;  // what the standard output starts with
+    std::string outHas;    // and holds further on
+    std::string err;
+};
+
+void PrintTo(const OptionCase& c, std::ostream* os) { *os << c.name; }
+
+const std::string noLength = "Couldn't decode word length in \"-\"\n";
+
+const OptionCase optionCases[] = {
+    {"help", {"--help"}, 0, usage + "\n", "man zvunpack", ""},
+    {"version", {"--version"}, 0, "zvunpack (zvtools) " ZV_VERSION "\n", "MIT", ""},
+    // The standard input has no name to take a length from.
+    {"dash_is_refused", {"-"}, 1, "", "", noLength},
+    {"dash_after_the_end_of_options_too", {"--", "-"}, 1, "", "", noLength},
+    {"file_named_as_an_option", {"--", "--x.2"}, 0, "ab\n", "", ""},
+    {"a_file_after_the_end_of_options", {"--", "words.2"}, 0, "ab\n", "", ""},
+    {"end_of_options_alone", {"--"}, 1, "", "", usage},
+    {"two_files_after_the_end_of_options", {"--", "words.2", "words.2"}, 1, "", "", usage},
+    {"help_and_version", {"--help", "--version"}, 1, "", "", usage},
+    {"other_hyphens_are_names", {"-h"}, 1, "", "", "Couldn't open \"-h\" for input\n"},
+};
+
+class UnpackOptions : public testing::TestWithParam<OptionCase> {};
+
+TEST_P(UnpackOptions, StatusAndStreams)
+{
+    const OptionCase& c = GetParam();
+    TempDir dir;
+    for (const char* name : {"-", "--x.2", "words.2"})
+        writeFile(dir / name, bytes({0x00, 0x08}));
+    Result r = run(zvunpack(), c.args, dir.path());
+    EXPECT_EQ(r.status, c.status);
+    EXPECT_EQ(r.err, c.err);
+    EXPECT_EQ(r.out.substr(0, c.outStart.size()), c.outStart);
+    std::string has = c.outHas;
+    if (windowsPrograms() && has == "man zvunpack")
+        has = "doc\\zvunpack.txt";
+    EXPECT_NE(r.out.find(has), std::string::npos) << r.out;
+    if (c.outHas.empty()) {
+        EXPECT_EQ(r.out, c.outStart);
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Options, UnpackOptions, testing::ValuesIn(optionCases),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+TEST(UnpackOptions, HelpOntoAFullDeviceIsReported)
+{
+    ZV_SKIP_ON_WINDOWS("/dev/full, a device that is always full");
+    TempDir dir;
+    for (const char* option : {"--help", "--version"}) {
+        Result r = run(zvunpack(), {option}, dir.path(), {}, "/dev/full");
+        EXPECT_EQ(r.status, 1);
+        EXPECT_EQ(r.err, "Error writing standard output\n");
+    }
+}
+
 TEST(UnpackArguments, MissingFileGetsTheOpenMessageEvenWithoutALength)
 {
     TempDir dir;

@@ -1,0 +1,103 @@
+// Putting the new files of a run in place of the old ones.
+#include "commit.h"
+
+#include "files.h"
+#include "lengthstate.h"
+#include "signals.h"
+
+#include <cerrno>
+
+namespace zv {
+
+namespace {
+
+enum class Placed : unsigned char {
+    no,        // not yet
+    swapped,   // swapped with the old file, now under the temporary name
+    created,   // renamed to a name that stood free
+    replaced,  // renamed over the old file, which is gone
+};
+
+using Placings = std::array<Placed, maxWordLength>;
+
+// Takes back what is placed, the last first: each words.N as it was, its
+// new file under the temporary name again, for fail to remove.
+void takeBack(const std::array<const char*, maxWordLength>& temporary, const Placings& placed)
+{
+    for (int len = maxWordLength; len >= 1; --len) {
+        FileName name = fileName(len);
+        if (placed[len - 1] == Placed::swapped)
+            exchangeFiles(temporary[len - 1], name.data());
+        else if (placed[len - 1] == Placed::created)
+            replaceFile(name.data(), temporary[len - 1]);
+    }
+}
+
+// What stands under the name may not be replaced (a folder, a file of
+// another user's in a sticky folder): as if words.N could not be opened.
+// Anything else is a failed write.
+[[noreturn]] void failToPlace(int e, const FileName& name)
+{
+    if (e == EISDIR || e == ENOTEMPTY || e == EEXIST || e == EACCES || e == EPERM || e == EBUSY)
+        fail("Couldn't open \"%s\"\n", name.data());
+    writeFailed();
+}
+
+}  // namespace
+
+void putInPlace(const std::array<const char*, maxWordLength>& temporary)
+{
+    // A signal may still end the run here, and removes every new file.
+    for (const char* name : temporary)
+        if (name)
+            startSync(name);
+    for (const char* name : temporary)
+        if (name && !syncFile(name))
+            writeFailed();
+    int folder = lockFolder();
+
+    // The commit point: no signal ends the run from here on.
+    holdEndingSignals();
+    Placings placed{};
+    for (int len = 1; len <= maxWordLength; ++len) {
+        const char* from = temporary[len - 1];
+        if (!from)
+            continue;
+        FileName name = fileName(len);
+        // A folder would swap as well as a file: never put one under a
+        // temporary name.
+        if (isFolder(name.data())) {
+            takeBack(temporary, placed);
+            failToPlace(EISDIR, name);
+        }
+        if (exchangeFiles(from, name.data())) {
+            placed[len - 1] = Placed::swapped;
+            continue;
+        }
+        int e = errno;
+        if (e == ENOENT || e == EINVAL || e == ENOSYS) {
+            if (replaceFile(from, name.data())) {
+                placed[len - 1] = e == ENOENT ? Placed::created : Placed::replaced;
+                continue;
+            }
+            e = errno;
+        }
+        takeBack(temporary, placed);
+        failToPlace(e, name);
+    }
+    if (folder >= 0) {
+        if (!syncFolder(folder)) {
+            takeBack(temporary, placed);
+            writeFailed();
+        }
+        unlockFolder(folder);
+    }
+
+    // The old files, under the temporary names now. One that cannot be
+    // removed stays beside the database, which is whole.
+    for (int len = 1; len <= maxWordLength; ++len)
+        if (placed[len - 1] == Placed::swapped)
+            removeFile(temporary[len - 1]);
+}
+
+}  // namespace zv

@@ -1,0 +1,43 @@
+// Putting the new files of a run in place of the old ones: the end of a
+// zvpack run, all or nothing.
+//
+// Each new file is first synced to the disk, so that a crash of the
+// system after the run cannot leave a words.N that is empty or short.
+// Then the run takes the folder's lock, which another run in the same
+// folder holds while it puts its own files in place, so that two runs
+// at once leave the files of one list or the other, never a mix. The
+// first rename is the commit point: from just before it on, the ending
+// signals are held back for good, and a signal that comes then does not
+// end the run, which puts every file in place and ends with status 0. A
+// signal that comes before it ends the run with the folder as it was.
+//
+// Each new file swaps names with its old words.N in one step (where the
+// system has such a swap), so that the old file, now under the temporary
+// name, is removed only after the last swap: the names change in a few
+// microseconds each, where a rename over an old file would wait for that
+// file's blocks to be freed. A words.N that does not exist yet, and a
+// file system without the swap, get a plain rename. Then the folder is
+// synced, the lock released, and the old files removed.
+//
+// A failure on the way (what stands under words.N may not be replaced, a
+// file cannot be synced) swaps back the files already swapped and takes
+// back those renamed to a new name, and ends the run with status 1, the
+// folder as it was; only a file renamed over an old one on a file system
+// without the swap cannot be taken back.
+#ifndef ZV_COMMIT_H
+#define ZV_COMMIT_H
+
+#include "format.h"
+
+#include <array>
+
+namespace zv {
+
+// For each length, the name of its new file, or null. Returns once every
+// one stands under its words.N, the ending signals held back; ends the
+// run through fail otherwise.
+void putInPlace(const std::array<const char*, maxWordLength>& temporary);
+
+}  // namespace zv
+
+#endif

@@ -1,0 +1,41 @@
+// The command line both programs share: one file argument, "-" for the
+// standard input, "--" before a name that starts with a hyphen, and the
+// two options --help and --version.
+//
+//   PROGRAM FILE | PROGRAM -- FILE | PROGRAM - | PROGRAM --help | PROGRAM --version
+//
+// Every other single argument is a file name, as it always was ("-h" and
+// "-x" too); no file argument, or more than one, gets the program's usage
+// lines on the error stream and status 1.
+#ifndef ZV_OPTIONS_H
+#define ZV_OPTIONS_H
+
+namespace zv {
+
+// What one program says of itself.
+struct ProgramText {
+    const char* name;   // as it is run: "zvpack"
+    const char* usage;  // the usage lines, each with its line end
+    const char* about;  // what --help prints after the usage lines
+};
+
+extern const ProgramText packText;
+extern const ProgramText unpackText;
+
+// The one file argument of the command line: a name, or "-" for the
+// standard input. Ends the program for --help and --version (status 0, or
+// 1 when the standard output cannot be written) and for a wrong number of
+// arguments (the usage, status 1).
+const char* fileArgument(int argc, char** argv, const ProgramText& text);
+
+// True for the name that stands for the standard input.
+bool isStandardInput(const char* name);
+
+// The standard input, ready to be read as bytes (on Windows, with no
+// translation of line ends or Ctrl-Z by the C runtime: the list reader
+// does that itself).
+int standardInput();
+
+}  // namespace zv
+
+#endif

@@ -1,0 +1,710 @@
+// libzvdb through its C interface alone, linked as a program links the
+// shared library: the format's examples through the writers and back
+// through every way of reading, each status and what it leaves written,
+// the text bound held by exactly sized buffers, and the writers and the
+// readers against zvpack and zvunpack on every Debian word list installed.
+#include "support.h"
+#include "zvdb.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <climits>
+#include <cstring>
+#include <memory>
+#include <random>
+#include <set>
+#include <thread>
+
+using namespace zvtest;
+
+namespace {
+
+std::string asString(const unsigned char* bytes, std::size_t size)
+{
+    return {reinterpret_cast<const char*>(bytes), size};
+}
+
+std::string bytesOf(const zvdb_writer* w)
+{
+    std::size_t size = 0;
+    const unsigned char* bytes = zvdb_writer_bytes(w, &size);
+    return asString(bytes, size);
+}
+
+struct WriterDeleter {
+    void operator()(zvdb_writer* w) const { zvdb_writer_free(w); }
+};
+using Writer = std::unique_ptr<zvdb_writer, WriterDeleter>;
+
+Writer newWriter(int length)
+{
+    zvdb_writer* w = nullptr;
+    EXPECT_EQ(zvdb_writer_new(&w, length), ZVDB_OK);
+    return Writer(w);
+}
+
+// The file a writer of word length n makes of entries, each of which it
+// must take.
+std::string written(int n, const std::vector<std::string>& entries)
+{
+    Writer w = newWriter(n);
+    for (const std::string& e : entries)
+        EXPECT_EQ(zvdb_writer_add(w.get(), e.data(), e.size()), ZVDB_OK) << e;
+    EXPECT_EQ(zvdb_writer_finish(w.get()), ZVDB_OK);
+    return bytesOf(w.get());
+}
+
+// Every entry a reader gives of file as a file of word length n, each
+// followed by a line end.
+std::string readEntries(const std::string& file, int n)
+{
+    zvdb_reader* r = nullptr;
+    EXPECT_EQ(zvdb_reader_new(&r, file.data(), file.size(), n), ZVDB_OK);
+    if (!r)
+        return "";
+    std::string text;
+    const char* entry = nullptr;
+    std::size_t size = 0;
+    while (zvdb_reader_next(r, &entry, &size) == 1)
+        text.append(entry, size) += '\n';
+    EXPECT_EQ(zvdb_reader_next(r, &entry, &size), 0) << "an entry after the last";
+    zvdb_reader_free(r);
+    return text;
+}
+
+// zvdb_decode of file into a buffer of exactly the text bound, so that a
+// write past the bound is an overrun the address sanitizer reports.
+std::string decoded(const std::string& file, int n)
+{
+    std::size_t bound = zvdb_text_bound(file.size(), n);
+    auto text = std::make_unique<char[]>(bound);
+    std::size_t size = SIZE_MAX;
+    EXPECT_EQ(zvdb_decode(file.data(), file.size(), n, text.get(), bound, &size), ZVDB_OK);
+    EXPECT_LE(size, bound);
+    return {text.get(), std::min(size, bound)};
+}
+
+// The streaming decoder fed file in pieces whose sizes come from next,
+// each into a buffer of exactly the bound the interface gives for it.
+template <class NextPiece>
+std::string decodedInPieces(const std::string& file, int n, NextPiece next)
+{
+    zvdb_decoder* d = nullptr;
+    EXPECT_EQ(zvdb_decoder_new(&d, n), ZVDB_OK);
+    if (!d)
+        return "";
+    std::string text;
+    for (std::size_t pos = 0; pos < file.size();) {
+        std::size_t piece = std::min(next(), file.size() - pos);
+        auto out = std::make_unique<char[]>(zvdb_text_bound(piece, n));
+        std::size_t size = 0;
+        zvdb_decoder_update(d, file.data() + pos, piece, out.get(), &size);
+        text.append(out.get(), size);
+        pos += piece;
+    }
+    auto out = std::make_unique<char[]>(zvdb_text_bound(0, n));
+    std::size_t size = 0;
+    zvdb_decoder_finish(d, out.get(), &size);
+    text.append(out.get(), size);
+    zvdb_decoder_free(d);
+    return text;
+}
+
+// Every way of reading gives the same text of file; returns it.
+std::string readEveryWay(const std::string& file, int n, unsigned seed = 1)
+{
+    std::string text = decoded(file, n);
+    EXPECT_EQ(readEntries(file, n), text) << "reader, length " << n;
+    EXPECT_EQ(decodedInPieces(file, n, [] { return std::size_t{1}; }), text) << "byte by byte, length " << n;
+    std::mt19937 random(seed);
+    EXPECT_EQ(decodedInPieces(file, n, [&] { return std::size_t{random() % 300 + 1}; }), text)
+        << "random pieces, length " << n;
+    return text;
+}
+
+// The format's examples, and one of what the fold drops.
+struct Example {
+    int length;
+    std::vector<std::string> entries;
+    std::string file;  // with the closing byte, where one is due
+    bool closing;
+    std::string text;
+};
+
+const Example examples[] = {
+    {5, {"apple", "apply", "ample", "Apple"}, bytes({0x00, 0x78, 0x78, 0x58, 0x20, 0xC4, 0x61, 0x22, 0xD8, 0x79}),
+     false, "apple\napply\nample\nApple\n"},
+    {4, {"can't"}, bytes({0x10, 0x00, 0x68, 0xD0, 0x98}), false, "can't\n"},
+    {8, {"Jean-Paul"}, bytes({0xD8, 0x48, 0x20, 0x00, 0x68, 0xE0, 0xD8, 0x78, 0x00, 0xA0, 0x58}), false,
+     "Jean-Paul\n"},
+    {2, {"ab", "ab", "ab", "ab", "ab"}, bytes({0x00, 0x08, 0x0F}), false, "ab\nab\nab\nab\nab\n"},
+    {2, {"ab", "ab", "ab", "ab", "ab", "ab"}, bytes({0x00, 0x08, 0x0F, 0x00}), true, "ab\nab\nab\nab\nab\nab\n"},
+    {6, {"polish", "Polish"}, bytes({0x78, 0x70, 0x58, 0x40, 0x90, 0x38, 0xD8, 0x78}), true, "polish\nPolish\n"},
+    {2, {"x -y", "x- y"}, bytes({0xB8, 0xE8, 0xE0, 0xC0, 0xE1, 0xE8}), false, "x -y\nx- y\n"},
+    {4, {"Caf\xe9-!"}, bytes({0xD8, 0x10, 0x00, 0x28, 0x20}), false, "Cafe\n"},
+};
+
+TEST(Library, ExamplesWriteTheirBytesAndReadBackEveryWay)
+{
+    for (const Example& x : examples) {
+        SCOPED_TRACE(x.text);
+        Writer w = newWriter(x.length);
+        for (const std::string& e : x.entries)
+            ASSERT_EQ(zvdb_writer_add(w.get(), e.data(), e.size()), ZVDB_OK);
+        EXPECT_EQ(bytesOf(w.get()), x.file.substr(0, x.file.size() - x.closing)) << "before finish";
+        ASSERT_EQ(zvdb_writer_finish(w.get()), ZVDB_OK);
+        EXPECT_EQ(bytesOf(w.get()), x.file);
+
+        // The same through the writers of a whole folder: one file only.
+        std::array<zvdb_writer*, ZVDB_MAX_LENGTH> writers{};
+        for (int n = 1; n <= ZVDB_MAX_LENGTH; ++n)
+            ASSERT_EQ(zvdb_writer_new(&writers[n - 1], n), ZVDB_OK);
+        for (const std::string& e : x.entries) {
+            int letters = -1;
+            ASSERT_EQ(zvdb_writers_add(writers.data(), e.data(), e.size(), &letters), ZVDB_OK);
+            EXPECT_EQ(letters, x.length);
+            EXPECT_EQ(zvdb_letters(e.data(), e.size()), x.length);
+        }
+        for (int n = 1; n <= ZVDB_MAX_LENGTH; ++n) {
+            ASSERT_EQ(zvdb_writer_finish(writers[n - 1]), ZVDB_OK);
+            EXPECT_EQ(bytesOf(writers[n - 1]), n == x.length ? x.file : "") << "length " << n;
+            zvdb_writer_free(writers[n - 1]);
+        }
+
+        EXPECT_EQ(readEveryWay(x.file, x.length), x.text);
+    }
+}
+
+TEST(Library, LengthsOutsideOneToFortyAreRefused)
+{
+    int dummy;
+    for (int n : {0, 41, -1, INT_MIN, INT_MAX}) {
+        SCOPED_TRACE(n);
+        auto* r = reinterpret_cast<zvdb_reader*>(&dummy);
+        EXPECT_EQ(zvdb_reader_new(&r, "\x00", 1, n), ZVDB_BAD_LENGTH);
+        EXPECT_EQ(r, nullptr);
+        auto* w = reinterpret_cast<zvdb_writer*>(&dummy);
+        EXPECT_EQ(zvdb_writer_new(&w, n), ZVDB_BAD_LENGTH);
+        EXPECT_EQ(w, nullptr);
+        auto* d = reinterpret_cast<zvdb_decoder*>(&dummy);
+        EXPECT_EQ(zvdb_decoder_new(&d, n), ZVDB_BAD_LENGTH);
+        EXPECT_EQ(d, nullptr);
+        char text[16];
+        std::size_t size = 99;
+        EXPECT_EQ(zvdb_decode("\x00", 1, n, text, sizeof text, &size), ZVDB_BAD_LENGTH);
+        EXPECT_EQ(size, 0u);
+    }
+    for (int n : {1, 40}) {
+        zvdb_reader* r = nullptr;
+        EXPECT_EQ(zvdb_reader_new(&r, "", 0, n), ZVDB_OK);
+        zvdb_reader_free(r);
+        Writer w = newWriter(n);
+        EXPECT_NE(w, nullptr);
+    }
+}
+
+// An entry offered to a writer of length 5 that holds "apple" twice (and
+// so a pending count of 5, which the next byte carries): its status,
+// checked in the order too long, no letters, another length; a rejected
+// entry writes nothing and leaves the coding as it was.
+struct AddCase {
+    std::string entry;
+    zvdb_status status;
+    int length = 5;
+};
+
+const AddCase addCases[] = {
+    {"ample", ZVDB_OK},
+    {"a" + std::string(1017, ' ') + "pple", ZVDB_OK},  // 1022 bytes
+    {"A-p'p l\xe9", ZVDB_OK},
+    {"apples", ZVDB_BAD_LENGTH},
+    {"appl", ZVDB_BAD_LENGTH},
+    {"", ZVDB_NO_LETTERS},
+    {" -' ", ZVDB_NO_LETTERS},
+    {"1234!\xd7\xf7", ZVDB_NO_LETTERS},
+    {std::string(41, 'z'), ZVDB_TOO_LONG},
+    {"a" + std::string(1018, ' ') + "pple", ZVDB_TOO_LONG},  // 1023 bytes, 5 letters
+    {std::string(1023, ' '), ZVDB_TOO_LONG},                 // too long before no letters
+    {std::string(1023, 'a'), ZVDB_TOO_LONG},
+    {std::string(20, 'a') + std::string(980, '-') + std::string(21, 'b'), ZVDB_TOO_LONG},  // 41 letters in 1021 bytes
+    {std::string(40, 'z'), ZVDB_BAD_LENGTH},
+    {std::string(40, 'z'), ZVDB_OK, 40},
+    {std::string(41, 'z'), ZVDB_TOO_LONG, 40},
+    {"x", ZVDB_OK, 1},
+    {"\xe9", ZVDB_OK, 1},
+};
+
+TEST(Library, AddChecksInOrderAndARejectedEntryWritesNothing)
+{
+    const std::vector<std::string> before{"apple", "apple"}, after{"ample", "Apple"};
+    for (const AddCase& c : addCases) {
+        SCOPED_TRACE(c.entry.size() > 60 ? std::to_string(c.entry.size()) + " bytes" : c.entry);
+        std::vector<std::string> kept;
+        if (c.length == 5)
+            kept = before;
+        if (c.status == ZVDB_OK)
+            kept.push_back(c.entry);
+        if (c.length == 5)
+            kept.insert(kept.end(), after.begin(), after.end());
+        const std::string expected = written(c.length, kept);
+
+        for (bool folder : {false, true}) {
+            SCOPED_TRACE(folder ? "zvdb_writers_add" : "zvdb_writer_add");
+            Writer w = newWriter(c.length);
+            std::array<zvdb_writer*, ZVDB_MAX_LENGTH> writers{};
+            writers[static_cast<std::size_t>(c.length - 1)] = w.get();
+            auto add = [&](const std::string& e) {
+                if (!folder)
+                    return zvdb_writer_add(w.get(), e.data(), e.size());
+                int letters = -1;
+                zvdb_status status = zvdb_writers_add(writers.data(), e.data(), e.size(), &letters);
+                EXPECT_EQ(letters, zvdb_letters(e.data(), e.size()));
+                return status;
+            };
+            if (c.length == 5) {
+                for (const std::string& e : before)
+                    ASSERT_EQ(add(e), ZVDB_OK);
+            }
+            std::string so = bytesOf(w.get());
+            EXPECT_EQ(add(c.entry), c.status);
+            if (c.status != ZVDB_OK) {
+                EXPECT_EQ(bytesOf(w.get()), so);
+            }
+            if (c.length == 5) {
+                for (const std::string& e : after)
+                    ASSERT_EQ(add(e), ZVDB_OK);
+            }
+            ASSERT_EQ(zvdb_writer_finish(w.get()), ZVDB_OK);
+            EXPECT_EQ(bytesOf(w.get()), expected);
+        }
+    }
+}
+
+TEST(Library, AFinishedWriterTakesNoMore)
+{
+    Writer w = newWriter(2);
+    for (int i = 0; i < 6; ++i)
+        ASSERT_EQ(zvdb_writer_add(w.get(), "ab", 2), ZVDB_OK);
+    ASSERT_EQ(zvdb_writer_finish(w.get()), ZVDB_OK);
+    const std::string file = bytes({0x00, 0x08, 0x0F, 0x00});
+    EXPECT_EQ(bytesOf(w.get()), file);
+    for (const char* entry : {"ab", "cd", "abc", ""})
+        EXPECT_EQ(zvdb_writer_add(w.get(), entry, std::strlen(entry)), ZVDB_FINISHED) << entry;
+    std::array<zvdb_writer*, ZVDB_MAX_LENGTH> writers{};
+    writers[1] = w.get();
+    int letters = 0;
+    EXPECT_EQ(zvdb_writers_add(writers.data(), "cd", 2, &letters), ZVDB_FINISHED);
+    EXPECT_EQ(letters, 2);
+    zvdb_writer_finish(w.get());
+    EXPECT_EQ(bytesOf(w.get()), file) << "a second finish wrote";
+}
+
+TEST(Library, OpensFilesByTheirNames)
+{
+    TempDir dir;
+    writeFile(dir / "words.5", examples[0].file);
+    writeFile(dir / "words.3", "");
+    writeFile(dir / "words", examples[0].file);
+    writeFile(dir / "words.0", examples[0].file);
+    fs::create_directory(dir / "folder.5");
+
+    zvdb_reader* r = nullptr;
+    ASSERT_EQ(zvdb_reader_open(&r, (dir / "words.5").c_str()), ZVDB_OK);
+    std::string text;
+    const char* entry;
+    std::size_t size;
+    while (zvdb_reader_next(r, &entry, &size))
+        text.append(entry, size) += '\n';
+    zvdb_reader_free(r);
+    EXPECT_EQ(text, examples[0].text);
+
+    ASSERT_EQ(zvdb_reader_open(&r, (dir / "words.3").c_str()), ZVDB_OK);
+    EXPECT_EQ(zvdb_reader_next(r, &entry, &size), 0) << "an empty file has no entry";
+    zvdb_reader_free(r);
+
+    const struct {
+        const char* name;
+        zvdb_status status;
+        int error;  // errno, for a read error
+    } refused[] = {
+        {"words.7", ZVDB_READ_ERROR, ENOENT},
+        {"none/words.7", ZVDB_READ_ERROR, ENOENT},
+        {"folder.5", ZVDB_READ_ERROR, EISDIR},
+        {"words", ZVDB_BAD_LENGTH, 0},
+        {"words.0", ZVDB_BAD_LENGTH, 0},
+    };
+    for (const auto& c : refused) {
+        SCOPED_TRACE(c.name);
+        int dummy;
+        r = reinterpret_cast<zvdb_reader*>(&dummy);
+        errno = 0;
+        EXPECT_EQ(zvdb_reader_open(&r, (dir / c.name).c_str()), c.status);
+        if (c.error) {
+            EXPECT_EQ(errno, c.error);
+        }
+        EXPECT_EQ(r, nullptr);
+    }
+}
+
+TEST(Library, AnEmptyFileHasNoEntry)
+{
+    for (int n = 1; n <= ZVDB_MAX_LENGTH; ++n) {
+        EXPECT_EQ(readEveryWay("", n), "");
+        std::size_t size = 99;
+        EXPECT_EQ(zvdb_decode("", 0, n, nullptr, 0, &size), ZVDB_OK);
+        EXPECT_EQ(size, 0u);
+    }
+}
+
+// A file of entries of length n, with frames carried over, capitals,
+// modifiers and repeats: about entries entries of it.
+std::string builtFile(int n, std::size_t entries, unsigned seed)
+{
+    std::mt19937 random(seed);
+    Writer w = newWriter(n);
+    std::string entry(static_cast<std::size_t>(n), 'a');
+    for (std::size_t i = 0; i < entries; ++i) {
+        for (char& c : entry)
+            if (random() % 4 == 0)
+                c = static_cast<char>('a' + random() % 26);
+        std::string line = entry;
+        if (random() % 5 == 0)
+            line[0] = static_cast<char>(line[0] - 'a' + 'A');
+        if (random() % 7 == 0 && n > 1)
+            line.insert(1 + random() % static_cast<unsigned>(n - 1), std::string(1 + random() % 3, " -'"[random() % 3]));
+        EXPECT_EQ(zvdb_writer_add(w.get(), line.data(), line.size()), ZVDB_OK);
+    }
+    EXPECT_EQ(zvdb_writer_finish(w.get()), ZVDB_OK);
+    return bytesOf(w.get());
+}
+
+TEST(Library, DecodeIntoTooSmallABufferSaysTheSizeNeeded)
+{
+    // Every capacity on a small file; around the pieces the decoder reads
+    // by on a file of several.
+    struct File {
+        std::string bytes;
+        int length;
+    };
+    const File files[] = {{examples[0].file, 5}, {examples[2].file, 8}, {builtFile(7, 6000, 3), 7}};
+    for (const File& f : files) {
+        const std::string text = decoded(f.bytes, f.length);
+        std::set<std::size_t> capacities;
+        if (text.size() < 100) {
+            for (std::size_t c = 0; c <= text.size(); ++c)
+                capacities.insert(c);
+        } else {
+            for (std::size_t c : {std::size_t{0}, std::size_t{1}, text.size() / 2, text.size() - 1, text.size()})
+                capacities.insert(c);
+            for (std::size_t piece = 4096; piece < f.bytes.size(); piece += 4096)
+                for (std::size_t slack : {0, 1, 2}) {
+                    std::size_t c = zvdb_text_bound(piece, f.length) + slack;
+                    if (c <= text.size())
+                        capacities.insert(c);
+                }
+        }
+        // The size asked for with no buffer at all, as of snprintf.
+        std::size_t needed = 0;
+        EXPECT_EQ(zvdb_decode(f.bytes.data(), f.bytes.size(), f.length, nullptr, 0, &needed), ZVDB_NO_ROOM);
+        EXPECT_EQ(needed, text.size());
+        for (std::size_t capacity : capacities) {
+            SCOPED_TRACE("capacity " + std::to_string(capacity) + " of " + std::to_string(text.size()));
+            auto out = std::make_unique<char[]>(capacity);
+            std::size_t size = 0;
+            zvdb_status status = zvdb_decode(f.bytes.data(), f.bytes.size(), f.length, out.get(), capacity, &size);
+            EXPECT_EQ(size, text.size());
+            if (capacity < text.size()) {
+                EXPECT_EQ(status, ZVDB_NO_ROOM);
+            } else {
+                EXPECT_EQ(status, ZVDB_OK);
+                EXPECT_EQ(std::string(out.get(), size), text);
+            }
+        }
+    }
+}
+
+// Bytes no writer makes, chosen to reach for the bound: offsets of 7 that
+// complete entries of length 1 seven at a time, long runs of modifiers and
+// of the never-written bytes, capitals before unfilled positions.
+std::string craftedFile(std::mt19937& random, std::size_t size)
+{
+    static const unsigned char extremes[] = {0x07, 0x0F, 0xE8, 0xE0, 0xD0, 0xD8, 0xF0, 0xFF, 0x00, 0xCF, 0xEF};
+    std::string file;
+    while (file.size() < size) {
+        unsigned char byte = random() % 3 == 0 ? static_cast<unsigned char>(random())
+                                               : extremes[random() % sizeof extremes];
+        file.append(random() % 8 == 0 ? 1 + random() % 1200 : 1, static_cast<char>(byte));
+    }
+    file.resize(size);
+    return file;
+}
+
+TEST(Library, EveryWayOfReadingGivesTheSameTextWithinTheBound)
+{
+    std::mt19937 random(14);
+    std::vector<std::string> files{bytes({0x07}), std::string(5000, '\x07'), std::string(3000, '\xe8'),
+                                   std::string(1100, '\xe8') + std::string(1100, '\xe0') + '\x01',
+                                   std::string(2000, '\xff') + '\x0f', bytes({0x02, 0xD8, 0x09})};
+    for (int i = 0; i < 12; ++i)
+        files.push_back(craftedFile(random, 1 + random() % 9000));
+    for (const std::string& file : files)
+        for (int n = 1; n <= ZVDB_MAX_LENGTH; ++n) {
+            SCOPED_TRACE("a file of " + std::to_string(file.size()) + " bytes, length " + std::to_string(n));
+            std::string text = readEveryWay(file, n, static_cast<unsigned>(n));
+            for (char c : text)
+                ASSERT_TRUE(c == '\n' || (c >= 0x20 && c <= 0x7E)) << static_cast<int>(c);
+        }
+    for (int n : {1, 2, 5, 17, 33, 40})
+        readEveryWay(builtFile(n, 3000, static_cast<unsigned>(n)), n);
+}
+
+TEST(Library, BytesTakenInPiecesMakeTheWholeFile)
+{
+    for (int n : {1, 2, 6, 40}) {
+        SCOPED_TRACE(n);
+        std::mt19937 random(static_cast<unsigned>(n));
+        std::vector<std::string> entries;
+        for (int i = 0; i < 2000; ++i) {
+            std::string e(static_cast<std::size_t>(n), static_cast<char>('a' + random() % 3));
+            if (random() % 3 == 0)
+                e[0] = 'Q';
+            entries.push_back(e);
+        }
+        entries.push_back(entries.back());  // a closing byte may be due
+        const std::string whole = written(n, entries);
+        Writer w = newWriter(n);
+        std::string taken;
+        auto take = [&] {
+            taken += bytesOf(w.get());
+            zvdb_writer_empty(w.get());
+            EXPECT_EQ(bytesOf(w.get()), "");
+        };
+        for (const std::string& e : entries) {
+            ASSERT_EQ(zvdb_writer_add(w.get(), e.data(), e.size()), ZVDB_OK);
+            if (random() % 4 == 0)
+                take();
+        }
+        take();
+        ASSERT_EQ(zvdb_writer_finish(w.get()), ZVDB_OK);
+        take();
+        EXPECT_EQ(taken, whole);
+    }
+}
+
+TEST(Library, LettersAreCountedAsTheWriterCounts)
+{
+    const struct {
+        std::string entry;
+        int letters;
+    } cases[] = {
+        {"", 0},
+        {"apple", 5},
+        {"Jean-Paul", 8},
+        {"rock 'n' roll", 9},
+        {"Caf\xe9", 4},
+        {"\x8a\x9a\x9f\xff", 4},
+        {"\xc6\xdf\xd7\xf7\xde\xfe", 0},
+        {std::string("a\0b", 3), 2},
+        {"1-2 3'", 0},
+        {std::string(40, 'z'), 40},
+        {std::string(41, 'z'), 41},
+        {std::string(1022, 'q'), 1022},
+        {std::string(5000, 'q'), 5000},
+        {std::string(3000, ' ') + "xy", 2},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(zvdb_letters(c.entry.data(), c.entry.size()), c.letters) << c.entry.substr(0, 50);
+}
+
+TEST(Library, LengthsFromNamesAsZvunpackTakesThem)
+{
+    const struct {
+        const char* name;
+        int length;
+    } cases[] = {
+        {"words.5", 5}, {"words.05", 5}, {"words.5x", 5}, {"words. 5", 5}, {"words.+5", 5},
+        {"words.40", 40}, {"words.2", 2}, {"OLD.7/WORDS", 7}, {"a.b/words.1", 1},
+        {"words", 0}, {"words.0", 0}, {"words.-3", 0}, {"words.x", 0}, {"words.41", 0},
+        {"words.32768", 0}, {"words.65541", 0}, {"words.70000", 0}, {"words.4294967298", 0},
+        {"DATA.DIR/WORDS", 0}, {"../WORDS", 0}, {"", 0},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(zvdb_length_from_name(c.name), c.length) << c.name;
+    EXPECT_EQ(zvdb_length_from_name(nullptr), 0);
+}
+
+TEST(Library, StatusTextsAndVersion)
+{
+    std::set<std::string> texts;
+    for (zvdb_status s : {ZVDB_OK, ZVDB_BAD_LENGTH, ZVDB_NO_ROOM, ZVDB_NO_MEMORY, ZVDB_NO_LETTERS, ZVDB_TOO_LONG,
+                          ZVDB_READ_ERROR, ZVDB_FINISHED}) {
+        const char* text = zvdb_status_text(s);
+        ASSERT_NE(text, nullptr) << s;
+        EXPECT_NE(*text, '\0') << s;
+        EXPECT_EQ(std::strchr(text, '\n'), nullptr) << s;
+        texts.insert(text);
+    }
+    EXPECT_EQ(texts.size(), 8u) << "two statuses read alike";
+    EXPECT_NE(zvdb_status_text(static_cast<zvdb_status>(99)), nullptr);
+    EXPECT_STREQ(zvdb_version(), ZV_PROJECT_VERSION);
+    EXPECT_EQ(ZVDB_MAX_LENGTH, 40);
+}
+
+// The lines zvpack codes of a list: a Ctrl-Z ends it, carriage returns are
+// not there.
+std::vector<std::string> linesOf(const std::string& list)
+{
+    std::string text;
+    for (char c : list.substr(0, list.find('\x1a')))
+        if (c != '\r')
+            text += c;
+    std::vector<std::string> lines;
+    for (std::size_t begin = 0; begin < text.size();) {
+        std::size_t end = std::min(text.find('\n', begin), text.size());
+        lines.push_back(text.substr(begin, end - begin));
+        begin = end + 1;
+    }
+    return lines;
+}
+
+// Every word list installed, by name.
+std::vector<std::string> installedLists()
+{
+    std::vector<std::string> names;
+    std::error_code error;
+    for (const auto& f : fs::directory_iterator("/usr/share/dict", error))
+        if (f.is_regular_file() && !f.is_symlink() && f.path().filename().string().rfind("README", 0) != 0)
+            names.push_back(f.path().filename().string());
+    std::sort(names.begin(), names.end());
+    if (names.empty())
+        names.push_back("none");
+    return names;
+}
+
+class LibraryWordList : public testing::TestWithParam<std::string> {};
+
+TEST_P(LibraryWordList, WritersMakeZvpacksFilesAndReadersPrintZvunpacksText)
+{
+    std::string list = debianList(GetParam());
+    if (list.empty())
+        GTEST_SKIP() << "/usr/share/dict/" << GetParam() << " is not installed";
+    TempDir dir;
+    // A list of another script keeps no letter: then no file on either side.
+    std::map<int, std::string> packed = packList(list, dir.path());
+
+    // The writers of a whole folder, and a writer per length chosen by
+    // zvdb_letters, its bytes taken now and then as zvpack takes them.
+    std::array<zvdb_writer*, ZVDB_MAX_LENGTH> folder{}, single{};
+    std::array<std::string, ZVDB_MAX_LENGTH> taken;
+    for (int n = 1; n <= ZVDB_MAX_LENGTH; ++n) {
+        ASSERT_EQ(zvdb_writer_new(&folder[n - 1], n), ZVDB_OK);
+        ASSERT_EQ(zvdb_writer_new(&single[n - 1], n), ZVDB_OK);
+    }
+    std::size_t count = 0;
+    for (const std::string& line : linesOf(list)) {
+        int letters = -1;
+        zvdb_status status = zvdb_writers_add(folder.data(), line.data(), line.size(), &letters);
+        int n = zvdb_letters(line.data(), line.size());
+        ASSERT_EQ(letters, n) << line;
+        std::string text;
+        ASSERT_EQ(n, foldEntry(line, text)) << line;
+        zvdb_status expected = line.size() > 1022 || n > 40 ? ZVDB_TOO_LONG : n == 0 ? ZVDB_NO_LETTERS : ZVDB_OK;
+        ASSERT_EQ(status, expected) << line;
+        if (expected != ZVDB_OK)
+            continue;
+        zvdb_writer* w = single[static_cast<std::size_t>(n - 1)];
+        ASSERT_EQ(zvdb_writer_add(w, line.data(), line.size()), ZVDB_OK) << line;
+        if (++count % 1000 == 0) {
+            taken[static_cast<std::size_t>(n - 1)] += bytesOf(w);
+            zvdb_writer_empty(w);
+        }
+    }
+    for (int n = 1; n <= ZVDB_MAX_LENGTH; ++n) {
+        SCOPED_TRACE("words." + std::to_string(n));
+        auto i = static_cast<std::size_t>(n - 1);
+        ASSERT_EQ(zvdb_writer_finish(folder[i]), ZVDB_OK);
+        ASSERT_EQ(zvdb_writer_finish(single[i]), ZVDB_OK);
+        taken[i] += bytesOf(single[i]);
+        std::string file = packed.count(n) ? packed[n] : "";
+        EXPECT_TRUE(bytesOf(folder[i]) == file) << "zvdb_writers_add wrote otherwise than zvpack";
+        EXPECT_TRUE(taken[i] == file) << "zvdb_writer_add wrote otherwise than zvpack";
+        zvdb_writer_free(folder[i]);
+        zvdb_writer_free(single[i]);
+    }
+
+    for (const auto& [n, file] : packed) {
+        SCOPED_TRACE("words." + std::to_string(n));
+        std::string name = "words." + std::to_string(n);
+        Result r = run(zvunpack(), {name}, dir / "pack");
+        ASSERT_EQ(r.status, 0) << r.err;
+        EXPECT_TRUE(decoded(file, n) == r.out) << "zvdb_decode read otherwise than zvunpack";
+        zvdb_reader* reader = nullptr;
+        ASSERT_EQ(zvdb_reader_open(&reader, (dir / "pack" / name).c_str()), ZVDB_OK);
+        std::string text;
+        const char* entry;
+        std::size_t size;
+        while (zvdb_reader_next(reader, &entry, &size))
+            text.append(entry, size) += '\n';
+        zvdb_reader_free(reader);
+        EXPECT_TRUE(text == r.out) << "the reader read otherwise than zvunpack";
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Debian, LibraryWordList, testing::ValuesIn(installedLists()),
+                         [](const testing::TestParamInfo<std::string>& info) {
+                             std::string name = info.param;
+                             for (char& c : name)
+                                 if (!std::isalnum(static_cast<unsigned char>(c)))
+                                     c = '_';
+                             return name;
+                         });
+
+// Two threads at once, each with readers and writers of its own, get what
+// one thread alone gets.
+TEST(Library, ThreadsWithReadersAndWritersOfTheirOwn)
+{
+    std::vector<std::pair<int, std::string>> files;
+    for (int n : {3, 8, 12, 40})
+        files.emplace_back(n, builtFile(n, 20000, static_cast<unsigned>(n)));
+    std::vector<std::string> texts;
+    for (const auto& [n, file] : files)
+        texts.push_back(readEntries(file, n));
+
+    auto work = [&](unsigned seed, bool& same) {
+        same = true;
+        for (int round = 0; round < 5; ++round)
+            for (std::size_t i = 0; i < files.size(); ++i) {
+                const auto& [n, file] = files[i];
+                // Write the entries read back, then read the file written.
+                zvdb_reader* r = nullptr;
+                zvdb_writer* w = nullptr;
+                if (zvdb_reader_new(&r, file.data(), file.size(), n) != ZVDB_OK || zvdb_writer_new(&w, n) != ZVDB_OK) {
+                    same = false;
+                    return;
+                }
+                const char* entry;
+                std::size_t size;
+                while (zvdb_reader_next(r, &entry, &size))
+                    same &= zvdb_writer_add(w, entry, size) == ZVDB_OK;
+                zvdb_reader_free(r);
+                zvdb_writer_finish(w);
+                std::size_t written = 0;
+                const unsigned char* bytes = zvdb_writer_bytes(w, &written);
+                std::mt19937 random(seed + static_cast<unsigned>(round));
+                std::string again = decodedInPieces(asString(bytes, written), n,
+                                                    [&] { return std::size_t{random() % 5000 + 1}; });
+                zvdb_writer_free(w);
+                same &= again == texts[i];
+            }
+    };
+    bool same[2];
+    std::thread a(work, 1u, std::ref(same[0])), b(work, 2u, std::ref(same[1]));
+    a.join();
+    b.join();
+    EXPECT_TRUE(same[0]);
+    EXPECT_TRUE(same[1]);
+}
+
+}  // namespace

@@ -1,0 +1,313 @@
+// The end of a zvpack run is all or nothing, and its status says which.
+// Every new file is synced, then the folder locked; the first rename is
+// the commit point. A signal before it ends the run by that signal with
+// the folder as it was; a signal after it does not end the run, which puts
+// every file in place and ends with status 0. Two runs in one folder put
+// their files in place one after the other.
+//
+// strace stops the run at each moment: it sends a signal as the run
+// enters a system call, or holds the call back, and lists the calls made.
+#include "support.h"
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <csignal>
+#include <cstdlib>
+#include <fstream>
+#include <sstream>
+#include <sys/resource.h>
+#include <thread>
+
+using namespace zvtest;
+
+namespace {
+
+// strace, where it is installed and may trace a program here; "" if not.
+std::string strace()
+{
+    static const std::string found = [] {
+        const char* path = std::getenv("PATH");
+        std::istringstream dirs(path ? path : "/usr/bin:/bin");
+        for (std::string dir; std::getline(dirs, dir, ':');) {
+            fs::path p = fs::path(dir) / "strace";
+            if (!dir.empty() && fs::exists(p)) {
+                TempDir tmp;
+                if (run(p.string(), {"-o", "/dev/null", "/bin/true"}, tmp.path()).status == 0)
+                    return p.string();
+            }
+        }
+        return std::string();
+    }();
+    return found;
+}
+
+#define ZV_NEED_STRACE()                                              \
+    ZV_SKIP_ON_WINDOWS("ptrace, for strace");                         \
+    if (strace().empty()) {                                           \
+        GTEST_SKIP() << "strace is not installed, or may not trace";  \
+    }
+
+// In the child, before strace starts: a sanitized build's leak check
+// cannot run under ptrace, and no core file from a signal whose default
+// dumps one.
+void underStrace()
+{
+    std::string asan = "detect_leaks=0";
+    if (const char* o = std::getenv("ASAN_OPTIONS"))
+        asan = std::string(o) + ":" + asan;
+    setenv("ASAN_OPTIONS", asan.c_str(), 1);
+    rlimit none{0, 0};
+    setrlimit(RLIMIT_CORE, &none);
+}
+
+// Runs zvpack list in dir under strace with the given options.
+Result traced(const std::vector<std::string>& options, const fs::path& dir,
+              const std::string& list = "list")
+{
+    std::vector<std::string> args = {"-o", "/dev/null"};
+    args.insert(args.end(), options.begin(), options.end());
+    args.push_back(zvpack());
+    args.push_back(list);
+    return runWith(strace(), args, dir, {}, "", underStrace);
+}
+
+// Some entries of each length from 1 to 5, the letters from first on.
+std::string fiveLengths(char first)
+{
+    std::string list;
+    for (int i = 0; i < 4; ++i)
+        for (int n = 1; n <= 5; ++n) {
+            for (int k = 0; k < n; ++k)
+                list += static_cast<char>(first + (i + k) % 10);
+            list += '\n';
+        }
+    return list;
+}
+
+// A folder of tmp's holding list, and old files of the lengths given.
+fs::path folderWith(const TempDir& tmp, const std::string& list, std::initializer_list<int> old)
+{
+    fs::path dir = tmp / "db";
+    fs::create_directory(dir);
+    writeFile(dir / "list", list);
+    writeFile(dir / "notes.txt", "the user's own");
+    for (int n : old)
+        writeFile(dir / ("words." + std::to_string(n)), "old " + std::to_string(n));
+    return dir;
+}
+
+// The folder after a successful run: what was there, with the files of
+// the database packed from list in place of the old ones.
+std::map<std::string, std::string> afterSuccess(std::map<std::string, std::string> before,
+                                                const std::string& list)
+{
+    TempDir good;
+    for (const auto& [n, content] : packList(list, good.path()))
+        before["words." + std::to_string(n)] = content;
+    return before;
+}
+
+std::map<std::string, std::string> withoutTemporaryFiles(std::map<std::string, std::string> files)
+{
+    std::erase_if(files, [](const auto& f) { return f.first.starts_with("zvpack-"); });
+    return files;
+}
+
+struct SignalCase {
+    const char* name;
+    int sig;
+};
+
+void PrintTo(const SignalCase& c, std::ostream* os) { *os << c.name; }
+
+const SignalCase endingSignals[] = {
+    {"SIGHUP", SIGHUP},   {"SIGINT", SIGINT},       {"SIGQUIT", SIGQUIT}, {"SIGTERM", SIGTERM},
+    {"SIGPIPE", SIGPIPE}, {"SIGUSR1", SIGUSR1},     {"SIGUSR2", SIGUSR2}, {"SIGALRM", SIGALRM},
+    {"SIGVTALRM", SIGVTALRM}, {"SIGPROF", SIGPROF}, {"SIGXCPU", SIGXCPU}, {"SIGPOLL", SIGPOLL},
+};
+
+// A moment of the end of a run: the system call that the signal comes
+// with, and whether the run is committed by then. With an old file under
+// every name, each length is one swap.
+struct Moment {
+    const char* name;
+    const char* call;
+    int when;
+    bool committed;
+};
+
+void PrintTo(const Moment& m, std::ostream* os) { *os << m.name; }
+
+const Moment moments[] = {
+    {"before_the_commit_point", "flock", 1, false},
+    {"at_the_first_rename", "/^rename", 1, true},
+    {"at_the_middle_rename", "/^rename", 3, true},
+    {"at_the_last_rename", "/^rename", 5, true},
+};
+
+class PackCommit : public testing::TestWithParam<std::tuple<SignalCase, Moment>> {};
+
+TEST_P(PackCommit, FolderIsWhollyOldOrWhollyNewAndTheStatusSaysWhich)
+{
+    ZV_NEED_STRACE();
+    const auto& [signal, moment] = GetParam();
+    TempDir tmp;
+    std::string list = fiveLengths('a');
+    fs::path dir = folderWith(tmp, list, {1, 2, 3, 4, 5});
+    std::map<std::string, std::string> before = snapshot(dir);
+    Result r = traced({"-e", std::string("inject=") + moment.call + ":signal=" + std::to_string(signal.sig) +
+                                 ":when=" + std::to_string(moment.when)},
+                      dir);
+    EXPECT_EQ(r.err, "");
+    if (moment.committed) {
+        EXPECT_EQ(r.status, 0);
+        EXPECT_EQ(snapshot(dir), afterSuccess(before, list));
+    } else {
+        EXPECT_EQ(r.status, 128 + signal.sig);
+        EXPECT_EQ(snapshot(dir), before);
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(SignalsAndMoments, PackCommit,
+                         testing::Combine(testing::ValuesIn(endingSignals), testing::ValuesIn(moments)),
+                         [](const auto& info) {
+                             return std::string(std::get<0>(info.param).name) + "_" +
+                                    std::get<1>(info.param).name;
+                         });
+
+// A failure on the way ends the run with status 1, the folder as it was:
+// files already put in place are put back. The folder has old files of
+// lengths 2 and 4, so that both swapped files and renamed ones go back.
+struct FaultCase {
+    const char* name;
+    const char* inject;
+    const char* message;
+};
+
+void PrintTo(const FaultCase& c, std::ostream* os) { *os << c.name; }
+
+const FaultCase faultCases[] = {
+    {"a_file_cannot_be_synced", "inject=fdatasync:error=EIO:when=3", "Error writing output file\n"},
+    {"the_folder_cannot_be_synced", "inject=fsync:error=EIO", "Error writing output file\n"},
+    {"the_last_swap_is_refused", "inject=renameat2:error=EPERM:when=5", "Couldn't open \"words.5\"\n"},
+};
+
+class PackCommitFault : public testing::TestWithParam<FaultCase> {};
+
+TEST_P(PackCommitFault, LeavesTheFolderAsItWas)
+{
+    ZV_NEED_STRACE();
+    TempDir tmp;
+    fs::path dir = folderWith(tmp, fiveLengths('a'), {2, 4});
+    std::map<std::string, std::string> before = snapshot(dir);
+    Result r = traced({"-e", GetParam().inject}, dir);
+    EXPECT_EQ(r.status, 1);
+    EXPECT_EQ(r.err, GetParam().message);
+    EXPECT_EQ(snapshot(dir), before);
+}
+
+INSTANTIATE_TEST_SUITE_P(Faults, PackCommitFault, testing::ValuesIn(faultCases),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+// A kill that cannot be caught, amid the renames, leaves some lengths
+// new; their old files and the other lengths' new files stand under
+// temporary names. A run with the same list puts the whole database in
+// place, and leaves the dead run's files alone: then they may go.
+TEST(PackCommit, RunAgainAfterAKillAmidTheRenames)
+{
+    ZV_NEED_STRACE();
+    TempDir tmp;
+    std::string list = fiveLengths('a');
+    fs::path dir = folderWith(tmp, list, {1, 2, 3, 4, 5});
+    std::map<std::string, std::string> before = snapshot(dir);
+    Result killed = traced({"-e", "inject=/^rename:signal=SIGKILL:when=3"}, dir);
+    EXPECT_EQ(killed.status, 128 + SIGKILL);
+    std::map<std::string, std::string> left = snapshot(dir);
+    EXPECT_EQ(left.size(), before.size() + 5) << "five files under temporary names";
+    EXPECT_NE(withoutTemporaryFiles(left), before);
+
+    Result again = run(zvpack(), {"list"}, dir);
+    EXPECT_EQ(again.status, 0);
+    std::map<std::string, std::string> after = snapshot(dir);
+    for (const auto& [name, content] : left) {
+        if (name.starts_with("zvpack-")) {
+            EXPECT_EQ(after[name], content) << name << " of the dead run";
+        }
+    }
+    EXPECT_EQ(withoutTemporaryFiles(after), afterSuccess(before, list));
+}
+
+// The second run waits for the first one's lock; held back 0.2 s before
+// each rename, the first would otherwise see the second's files put in
+// place between two of its own.
+TEST(PackCommit, TwoRunsAtOncePutTheirFilesInPlaceOneAfterTheOther)
+{
+    ZV_NEED_STRACE();
+    TempDir tmp;
+    std::string first = fiveLengths('a'), second = fiveLengths('k');
+    fs::path dir = folderWith(tmp, first, {1, 2, 3, 4, 5});
+    writeFile(dir / "second", second);
+    std::map<std::string, std::string> before = snapshot(dir);
+    std::string firstWords1 = afterSuccess({}, first).at("words.1");
+
+    int slow = start(strace(),
+                     {"-o", "/dev/null", "-e", "inject=/^rename:delay_enter=200000", zvpack(), "list"},
+                     dir, underStrace);
+    // The first run is amid its renames once its words.1 is in place.
+    for (int tries = 0; tries < 1000 && readFile(dir / "words.1") != firstWords1; ++tries)
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    ASSERT_EQ(readFile(dir / "words.1"), firstWords1);
+    Result fast = run(zvpack(), {"second"}, dir);
+    EXPECT_EQ(fast.status, 0);
+    EXPECT_EQ(finish(slow), 0);
+    EXPECT_EQ(snapshot(dir), afterSuccess(before, second));
+}
+
+// Each new file is synced before the folder is locked and the first
+// rename made; the folder is synced after the last, and only then are
+// the old files removed. Old files of lengths 3 and 5 are swapped out;
+// the other lengths, with no old file, are renamed.
+TEST(PackCommit, SyncsInOrder)
+{
+    ZV_NEED_STRACE();
+    TempDir tmp;
+    fs::path dir = folderWith(tmp, fiveLengths('a'), {3, 5});
+    fs::path trace = tmp / "trace";
+    std::vector<std::string> args = {"-o", trace.string(), "-e",
+                                     "trace=fdatasync,fsync,flock,/^rename,/^unlink", zvpack(), "list"};
+    Result r = runWith(strace(), args, dir, {}, "", underStrace);
+    ASSERT_EQ(r.status, 0) << r.err;
+
+    std::vector<std::string> calls;
+    std::string lockedFd, syncedFd;
+    std::ifstream in(trace);
+    for (std::string line; std::getline(in, line);) {
+        if (line.starts_with("+++"))
+            continue;  // the end of the process
+        std::string call = line.substr(0, line.find('('));
+        std::string fd = line.substr(call.size() + 1, line.find_first_of(",)") - call.size() - 1);
+        if (call.starts_with("rename"))
+            call = line.find("RENAME_EXCHANGE") != std::string::npos ? "swap" : "rename";
+        else if (call.starts_with("unlink"))
+            call = "unlink";
+        if (call == "flock")
+            lockedFd = fd;
+        if (call == "fsync")
+            syncedFd = fd;
+        calls.push_back(call);
+    }
+    const std::vector<std::string> expected = {
+        "fdatasync", "fdatasync", "fdatasync", "fdatasync", "fdatasync", "flock",
+        "swap", "rename",  // words.1
+        "swap", "rename",  // words.2
+        "swap",            // words.3
+        "swap", "rename",  // words.4
+        "swap",            // words.5
+        "fsync", "unlink", "unlink",
+    };
+    EXPECT_EQ(calls, expected);
+    EXPECT_EQ(syncedFd, lockedFd) << "the folder that is locked is synced";
+}
+
+}  // namespace

@@ -1,0 +1,89 @@
+/* zvdb.h compiled as C99 with -pedantic, every function called once as a
+   C program calls it: the format's first example written and read back. */
+#include "zvdb.h"
+
+#include <errno.h>
+#include <stdio.h>
+#include <stdlib.h>
+#include <string.h>
+
+static int failures = 0;
+
+static void check(int ok, const char *what)
+{
+    if (!ok) {
+        fprintf(stderr, "zvdb_c99: %s\n", what);
+        ++failures;
+    }
+}
+
+int main(void)
+{
+    static const char *const entries[] = {"apple", "apply", "ample", "Apple"};
+    static const unsigned char file[] = {0x00, 0x78, 0x78, 0x58, 0x20, 0xC4, 0x61, 0x22, 0xD8, 0x79};
+    static const char text[] = "apple\napply\nample\nApple\n";
+    zvdb_writer *writer = NULL;
+    zvdb_writer *writers[ZVDB_MAX_LENGTH] = {NULL};
+    zvdb_reader *reader = NULL;
+    zvdb_decoder *decoder = NULL;
+    const unsigned char *bytes;
+    const char *entry;
+    size_t size = 0, text_size = 0, i, entry_count = 0;
+    int letters = 0;
+    char *out;
+    char line[5 + ZVDB_ENTRY_PADDING] = "ample"; /* a line in a larger buffer */
+
+    check(strcmp(zvdb_version(), ZV_PROJECT_VERSION) == 0, "zvdb_version");
+    check(zvdb_status_text(ZVDB_NO_ROOM) != NULL, "zvdb_status_text");
+    check(zvdb_length_from_name("words.5") == 5, "zvdb_length_from_name");
+    check(zvdb_letters("Jean-Paul", 9) == 8, "zvdb_letters");
+
+    check(zvdb_writer_new(&writer, 5) == ZVDB_OK, "zvdb_writer_new");
+    writers[4] = writer;
+    for (i = 0; i < 4; ++i) {
+        if (i % 2)
+            check(zvdb_writer_add(writer, entries[i], strlen(entries[i])) == ZVDB_OK, "zvdb_writer_add");
+        else if (i == 0)
+            check(zvdb_writers_add(writers, entries[i], strlen(entries[i]), &letters) == ZVDB_OK && letters == 5,
+                  "zvdb_writers_add");
+        else
+            check(zvdb_writers_add_padded(writers, line, 5, &letters) == ZVDB_OK, "zvdb_writers_add_padded");
+    }
+    check(zvdb_writer_add(writer, "apples", 6) == ZVDB_BAD_LENGTH, "an entry of another length");
+    check(zvdb_writer_finish(writer) == ZVDB_OK, "zvdb_writer_finish");
+    bytes = zvdb_writer_bytes(writer, &size);
+    check(size == sizeof file && memcmp(bytes, file, size) == 0, "zvdb_writer_bytes");
+    zvdb_writer_empty(writer);
+    zvdb_writer_bytes(writer, &size);
+    check(size == 0, "zvdb_writer_empty");
+    check(zvdb_writer_add(writer, "apple", 5) == ZVDB_FINISHED, "finished");
+    zvdb_writer_free(writer);
+
+    check(zvdb_reader_new(&reader, file, sizeof file, 5) == ZVDB_OK, "zvdb_reader_new");
+    while (zvdb_reader_next(reader, &entry, &size))
+        check(size == strlen(entries[entry_count]) && memcmp(entry, entries[entry_count], size) == 0 &&
+                  ++entry_count <= 4,
+              "zvdb_reader_next");
+    check(entry_count == 4, "four entries");
+    zvdb_reader_free(reader);
+    errno = 0;
+    check(zvdb_reader_open(&reader, "/nonexistent/words.5") == ZVDB_READ_ERROR && errno == ENOENT && !reader,
+          "zvdb_reader_open");
+
+    out = malloc(zvdb_text_bound(sizeof file, 5));
+    check(out != NULL, "malloc");
+    if (out) {
+        check(zvdb_decode(file, sizeof file, 5, out, zvdb_text_bound(sizeof file, 5), &text_size) == ZVDB_OK &&
+                  text_size == strlen(text) && memcmp(out, text, text_size) == 0,
+              "zvdb_decode");
+        check(zvdb_decode(file, sizeof file, 5, out, 3, &text_size) == ZVDB_NO_ROOM && text_size == strlen(text),
+              "ZVDB_NO_ROOM");
+        check(zvdb_decoder_new(&decoder, 5) == ZVDB_OK, "zvdb_decoder_new");
+        zvdb_decoder_update(decoder, file, sizeof file, out, &text_size);
+        zvdb_decoder_finish(decoder, out + text_size, &size);
+        check(text_size + size == strlen(text) && memcmp(out, text, text_size + size) == 0, "zvdb_decoder");
+        zvdb_decoder_free(decoder);
+        free(out);
+    }
+    return failures ? EXIT_FAILURE : EXIT_SUCCESS;
+}
