@@ -1,12 +1,13 @@
-# Run by CPack on the staging folder before it packs: a Debian package
+# Run by CPack on the staging folder before it packs: each Debian package
 # gets its man pages and changelog gzipped with -9n, as Debian's policy
-# wants, and its licence only in the copyright file (lintian takes a
-# LICENSE beside it as an extra licence file). The other packages keep the
+# wants, and /usr/share/doc/PACKAGE with the copyright file and the
+# changelog, and lintian's overrides where it has any; its licence only in
+# the copyright file (lintian takes a LICENSE beside it as an extra licence
+# file). The other packages keep the
 # files as `cmake --install` puts them.
 if(NOT CPACK_GENERATOR STREQUAL "DEB")
   return()
 endif()
-set(root ${CPACK_TEMPORARY_DIRECTORY}${CPACK_PACKAGING_INSTALL_PREFIX})
 
 function(zv_gzip file)
   execute_process(COMMAND gzip -9nf ${file} RESULT_VARIABLE rc)
@@ -15,13 +16,28 @@ function(zv_gzip file)
   endif()
 endfunction()
 
-file(GLOB pages ${root}/${CPACK_ZV_MAN_DIR}/man*/*)
-foreach(page IN LISTS pages)
-  if(NOT page MATCHES "\\.gz$")
-    zv_gzip(${page})
+# One staging folder per package, named after its component (which is the
+# package's name).
+foreach(package IN LISTS CPACK_COMPONENTS_ALL)
+  set(root ${CPACK_TEMPORARY_DIRECTORY}/${package}${CPACK_PACKAGING_INSTALL_PREFIX})
+  if(NOT IS_DIRECTORY ${root})
+    message(FATAL_ERROR "no staging folder ${root} for the package ${package}")
+  endif()
+  file(GLOB pages ${root}/${CPACK_ZV_MAN_DIR}/man*/*)
+  foreach(page IN LISTS pages)
+    if(NOT page MATCHES "\\.gz$")
+      zv_gzip(${page})
+    endif()
+  endforeach()
+
+  set(doc ${root}/${CPACK_ZV_DATA_DIR}/doc/${package})
+  file(REMOVE ${doc}/LICENSE)
+  file(COPY ${CPACK_ZV_COPYRIGHT} ${CPACK_ZV_CHANGELOG} DESTINATION ${doc})
+  zv_gzip(${doc}/changelog)
+
+  # What lintian is to pass over in this package, and why (the file says).
+  set(overrides ${CPACK_ZV_PACKAGING_DIR}/${package}/lintian-overrides)
+  if(EXISTS ${overrides})
+    configure_file(${overrides} ${root}/${CPACK_ZV_DATA_DIR}/lintian/overrides/${package} COPYONLY)
   endif()
 endforeach()
-
-file(REMOVE ${root}/${CPACK_ZV_DOC_DIR}/LICENSE)
-file(COPY ${CPACK_ZV_CHANGELOG} DESTINATION ${root}/${CPACK_ZV_DOC_DIR})
-zv_gzip(${root}/${CPACK_ZV_DOC_DIR}/changelog)

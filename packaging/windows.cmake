@@ -3,7 +3,10 @@
 # `cmake --install` installs: bin/zvpack.exe and bin/zvunpack.exe, the
 # licence and README.txt (packaging/README-windows.txt, for Windows users,
 # with the release filled in), and the man pages as plain text in doc/ (UTF-8),
-# all text with CR LF line ends so that any Windows editor shows it.
+# all text with CR LF line ends so that any Windows editor shows it; and
+# libzvdb: bin/libzvdb-1.dll with its import library lib/libzvdb.dll.a,
+# the static lib/libzvdb.a, include/zvdb.h and zvdb.hpp, lib/pkgconfig/
+# and lib/cmake/zvdb/ (packaging/library.cmake).
 find_program(ZV_GROFF groff REQUIRED)
 
 set(ZV_WINDOWS_TEXT ${CMAKE_CURRENT_LIST_DIR}/windows-text.cmake)
@@ -20,6 +23,8 @@ foreach(page zvpack.1 zvunpack.1 zvdb.5)
   string(REGEX REPLACE "\\.[0-9]$" ".txt" name ${page})
   zv_windows_text(${PROJECT_BINARY_DIR}/man/${page} ${doc}/doc/${name} -DGROFF=${ZV_GROFF})
 endforeach()
+# The library's manual zvdb(3), beside the format's zvdb.txt.
+zv_windows_text(${PROJECT_BINARY_DIR}/man/zvdb.3 ${doc}/doc/libzvdb.txt -DGROFF=${ZV_GROFF})
 zv_windows_text(${PROJECT_SOURCE_DIR}/LICENSE ${doc}/LICENSE.txt)
 configure_file(${CMAKE_CURRENT_LIST_DIR}/README-windows.txt README-windows.txt @ONLY)
 zv_windows_text(${PROJECT_BINARY_DIR}/README-windows.txt ${doc}/README.txt)
