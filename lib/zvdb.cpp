@@ -53,7 +53,8 @@ struct EntryCopy {
 
     std::string_view of(const char* entry, std::size_t size)
     {
-        std::memcpy(bytes, entry, size);
+        if (size)  // an empty entry may come as a null pointer
+            std::memcpy(bytes, entry, size);
         std::memset(bytes + size, 0, entrySlack);
         return {reinterpret_cast<const char*>(bytes), size};
     }

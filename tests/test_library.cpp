@@ -282,6 +282,15 @@ TEST(Library, AddChecksInOrderAndARejectedEntryWritesNothing)
     }
 }
 
+// An empty entry may come without a buffer, as C callers pass one.
+TEST(Library, AnEmptyEntryNeedsNoBuffer)
+{
+    Writer w = newWriter(2);
+    EXPECT_EQ(zvdb_writer_add(w.get(), nullptr, 0), ZVDB_NO_LETTERS);
+    EXPECT_EQ(zvdb_letters(nullptr, 0), 0);
+    EXPECT_EQ(bytesOf(w.get()), "");
+}
+
 TEST(Library, AFinishedWriterTakesNoMore)
 {
     Writer w = newWriter(2);
