@@ -92,6 +92,42 @@ struct zvdb_reader {
     zvdb_decoder decoder;
 };
 
+namespace zv {
+namespace {
+
+// Reads the next piece of the reader's file, and the end of the file after
+// the last, into its text; false when there is nothing more to read.
+bool readPiece(zvdb_reader& r)
+{
+    unsigned char* end;
+    if (r.pos < r.size) {
+        std::size_t piece = r.size - r.pos < readerPiece ? r.size - r.pos : readerPiece;
+        end = decode(r.decoder, r.data + r.pos, r.data + r.pos + piece, r.text);
+        r.pos += piece;
+    } else if (!r.ended) {
+        end = decodeEnd(r.decoder, r.text);
+        r.ended = true;
+    } else {
+        return false;
+    }
+    r.textBegin = 0;
+    r.textEnd = static_cast<std::size_t>(end - r.text);
+    return true;
+}
+
+// zvdb_reader_next once the text read so far is all taken: reads pieces
+// until one completes an entry, or the file ends (0).
+[[gnu::noinline]] int nextOfPiece(zvdb_reader* r, const char** text, size_t* size)
+{
+    while (r->textBegin == r->textEnd)
+        if (!readPiece(*r))
+            return 0;
+    return zvdb_reader_next(r, text, size);
+}
+
+}  // namespace
+}  // namespace zv
+
 extern "C" {
 
 const char* zvdb_version(void)
@@ -201,29 +237,22 @@ zvdb_status zvdb_reader_open(zvdb_reader** reader, const char* path)
 
 int zvdb_reader_next(zvdb_reader* r, const char** text, size_t* size)
 {
-    for (;;) {
-        if (r->textBegin < r->textEnd) {
-            const unsigned char* begin = r->text + r->textBegin;
-            const auto* end = static_cast<const unsigned char*>(std::memchr(begin, '\n', r->textEnd - r->textBegin));
-            *text = reinterpret_cast<const char*>(begin);
-            *size = static_cast<size_t>(end - begin);
-            r->textBegin = static_cast<std::size_t>(end - r->text) + 1;
-            return 1;
-        }
-        unsigned char* end;
-        if (r->pos < r->size) {
-            std::size_t piece = r->size - r->pos < zv::readerPiece ? r->size - r->pos : zv::readerPiece;
-            end = zv::decode(r->decoder, r->data + r->pos, r->data + r->pos + piece, r->text);
-            r->pos += piece;
-        } else if (!r->ended) {
-            end = zv::decodeEnd(r->decoder, r->text);
-            r->ended = true;
-        } else {
-            return 0;
-        }
-        r->textBegin = 0;
-        r->textEnd = static_cast<std::size_t>(end - r->text);
-    }
+    // The entries of the piece read last, one by one, without a call, so
+    // that this runs without a frame of its own; once they are all taken,
+    // the next piece.
+    if (r->textBegin == r->textEnd)
+        return zv::nextOfPiece(r, text, size);
+    // A line holds the entry's letters, as many as the length and none of
+    // them a line end, and its modifiers' characters: most lines end right
+    // after the letters, and the others a few characters later.
+    const unsigned char* begin = r->text + r->textBegin;
+    const unsigned char* end = begin + r->decoder.length;
+    while (*end != '\n')
+        ++end;
+    *text = reinterpret_cast<const char*>(begin);
+    *size = static_cast<size_t>(end - begin);
+    r->textBegin = static_cast<std::size_t>(end - r->text) + 1;
+    return 1;
 }
 
 void zvdb_reader_free(zvdb_reader* r)
