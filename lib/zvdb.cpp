@@ -11,12 +11,15 @@
 #include "encoder.h"
 #include "format.h"
 
+#include <array>
 #include <cerrno>
+#include <cstddef>
 #include <cstdio>
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
 #include <new>
+#include <type_traits>
 
 namespace zv {
 namespace {
@@ -58,6 +61,21 @@ struct EntryCopy {
         return {reinterpret_cast<const char*>(bytes), size};
     }
 };
+
+// A writer as zvdb_writer_new makes it: beside it, the table of writers by
+// length that zvdb_writer_add codes through, null but for the writer's own
+// length, so that an entry of another length is refused without a table
+// cleared for each entry.
+struct LoneWriter {
+    zvdb_writer w;
+    std::array<zvdb_writer*, maxWordLength> writers{};
+};
+static_assert(std::is_standard_layout_v<LoneWriter> && offsetof(LoneWriter, w) == 0);
+
+LoneWriter* lone(zvdb_writer* w)
+{
+    return reinterpret_cast<LoneWriter*>(w);
+}
 
 // The reader reads a piece at a time, into text of this many bytes' bound.
 constexpr std::size_t readerPiece = 4096;
@@ -356,12 +374,14 @@ zvdb_status zvdb_writer_new(zvdb_writer** writer, int length)
     *writer = nullptr;
     if (length < 1 || length > zv::maxWordLength)
         return ZVDB_BAD_LENGTH;
-    zvdb_writer* w = zv::make<zvdb_writer>();
-    if (!w)
+    zv::LoneWriter* lone = zv::make<zv::LoneWriter>();
+    if (!lone)
         return ZVDB_NO_MEMORY;
+    zvdb_writer* w = &lone->w;
+    lone->writers[length - 1] = w;
     w->length = length;
     if (!zv::makeRoom(*w)) {
-        zv::destroy(w);
+        zv::destroy(lone);
         return ZVDB_NO_MEMORY;
     }
     zv::setPath(*w, zv::available(zv::EncodePath::avx2) ? zv::EncodePath::avx2 : zv::EncodePath::plain);
@@ -402,9 +422,7 @@ zvdb_status zvdb_writer_add(zvdb_writer* w, const char* entry, size_t size)
 {
     if (w->finished)
         return ZVDB_FINISHED;
-    zvdb_writer* writers[zv::maxWordLength] = {};
-    writers[w->length - 1] = w;
-    return zvdb_writers_add(writers, entry, size, nullptr);
+    return zvdb_writers_add(zv::lone(w)->writers.data(), entry, size, nullptr);
 }
 
 zvdb_status zvdb_writer_finish(zvdb_writer* w)
@@ -438,7 +456,7 @@ void zvdb_writer_free(zvdb_writer* w)
     if (!w)
         return;
     std::free(w->bytes);
-    zv::destroy(w);
+    zv::destroy(zv::lone(w));
 }
 
 }  // extern "C"
