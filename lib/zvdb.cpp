@@ -9,10 +9,13 @@
 
 #include "decoder.h"
 #include "encoder.h"
+#include "fold.h"
 #include "format.h"
 
 #include <array>
+#include <bit>
 #include <cerrno>
+#include <climits>
 #include <cstddef>
 #include <cstdio>
 #include <cstdint>
@@ -75,6 +78,63 @@ static_assert(std::is_standard_layout_v<LoneWriter> && offsetof(LoneWriter, w) =
 LoneWriter* lone(zvdb_writer* w)
 {
     return reinterpret_cast<LoneWriter*>(w);
+}
+
+// The letters among eight bytes of ASCII, in a word of memory order (the
+// low byte first): A to Z and a to z, which or-ing 0x20 makes a to z.
+// Adding 0x1F to a byte below 0x80 sets its top bit from 'a' on, adding
+// 0x05 from '{' on; no sum carries into the next byte.
+constexpr std::uint64_t bytesOf(unsigned char b)
+{
+    return 0x0101010101010101u * b;
+}
+
+inline size_t asciiLetters(std::uint64_t x)
+{
+    std::uint64_t y = x | bytesOf(0x20);
+    std::uint64_t letter = (y + bytesOf(0x80 - 'a')) & ~(y + bytesOf(0x80 - '{')) & bytesOf(0x80);
+    return static_cast<size_t>(((letter >> 7) * bytesOf(1)) >> 56);
+}
+
+// The letters of an entry all of ASCII, eight bytes at a time, the last
+// eight (or four) overlapping those before, which are masked off; false,
+// counting nothing, where a byte is above 0x7F (the fold's table counts
+// those) or the words are not little-endian.
+inline bool countAsciiLetters(const unsigned char* p, size_t size, size_t& n)
+{
+    if constexpr (std::endian::native != std::endian::little)
+        return false;
+    std::uint64_t high = 0;
+    size_t count = 0;
+    if (size >= 8) {
+        std::uint64_t x;
+        size_t i = 0;
+        for (; i + 8 < size; i += 8) {
+            std::memcpy(&x, p + i, 8);
+            high |= x;
+            count += asciiLetters(x);
+        }
+        std::memcpy(&x, p + size - 8, 8);
+        x &= ~std::uint64_t{0} << (8 * (i + 8 - size));
+        high |= x;
+        count += asciiLetters(x);
+    } else if (size >= 4) {
+        std::uint32_t a, b;
+        std::memcpy(&a, p, 4);
+        std::memcpy(&b, p + size - 4, 4);
+        std::uint64_t x = a | (std::uint64_t{b} >> (8 * (8 - size))) << 32;
+        high = x;
+        count = asciiLetters(x);
+    } else {
+        for (size_t i = 0; i < size; ++i) {
+            high |= p[i];
+            count += zv::iso_8859_1[p[i]] != 0;
+        }
+    }
+    if (high & bytesOf(0x80))
+        return false;
+    n = count;
+    return true;
 }
 
 // The reader reads a piece at a time, into text of this many bytes' bound.
@@ -175,15 +235,17 @@ int zvdb_length_from_name(const char* name)
 
 int zvdb_letters(const char* entry, size_t size)
 {
-    if (size > zv::maxLineLength) {
-        // As many letters as the fold counts, a piece at a time.
-        int n = 0;
-        for (size_t i = 0; i < size; i += zv::maxLineLength)
-            n += zvdb_letters(entry + i, size - i < zv::maxLineLength ? size - i : zv::maxLineLength);
-        return n;
+    // The fold keeps each byte that has a base letter (fold.h) as one
+    // letter, and nothing else: counting those bytes needs no fold of the
+    // whole entry, and no copy of it.
+    const auto* p = reinterpret_cast<const unsigned char*>(entry);
+    size_t n = 0;
+    if (!zv::countAsciiLetters(p, size, n)) {
+        n = 0;
+        for (size_t i = 0; i < size; ++i)
+            n += zv::iso_8859_1[p[i]] != 0;
     }
-    zv::EntryCopy copy;
-    return zv::letterCount(copy.of(entry, size));
+    return n < INT_MAX ? static_cast<int>(n) : INT_MAX;
 }
 
 zvdb_status zvdb_reader_new(zvdb_reader** reader, const void* data, size_t size, int length)
