@@ -273,6 +273,7 @@ int main(int argc, char **argv)
     if (env && *env)
         rounds = atoi(env);
     const char *corpusPath = NULL;
+    char *defaultCorpus = NULL;
     int opt;
     while ((opt = getopt(argc, argv, "r:c:")) != -1) {
         if (opt == 'r')
@@ -293,11 +294,11 @@ int main(int argc, char **argv)
     if (!corpusPath) {
         const char *bench = getenv("ZVBENCH_DIR"), *cache = getenv("XDG_CACHE_HOME"), *home = getenv("HOME");
         if (bench && *bench)
-            corpusPath = pathIn(bench, "corpus.txt");
+            corpusPath = defaultCorpus = pathIn(bench, "corpus.txt");
         else if (cache && *cache)
-            corpusPath = pathIn(cache, "zvbench/corpus.txt");
+            corpusPath = defaultCorpus = pathIn(cache, "zvbench/corpus.txt");
         else if (home && *home)
-            corpusPath = pathIn(home, ".cache/zvbench/corpus.txt");
+            corpusPath = defaultCorpus = pathIn(home, ".cache/zvbench/corpus.txt");
         else
             die("no corpus: give -c CORPUS, or set ZVBENCH_DIR");
     }
@@ -406,6 +407,7 @@ int main(int argc, char **argv)
     double *tDecode = grab((size_t)rounds * sizeof(double));
     double *tUnzip = grab((size_t)rounds * sizeof(double));
     double *tReader = grab((size_t)rounds * sizeof(double));
+    double *tLook = grab((size_t)rounds * sizeof(double));
     double *tZip = grab((size_t)rounds * sizeof(double));
     double *tWrite[WAYS];
     for (int way = 0; way < WAYS; ++way)
@@ -458,6 +460,23 @@ int main(int argc, char **argv)
         if (counted)
             tReader[r] = t1 - t0;
 
+        /* (b) beside it, the entries only looked at: the reader's own part. */
+        size_t seen = 0;
+        read = 0;
+        t0 = now();
+        if (zvdb_reader_new(&reader, large.data, large.size, LARGE_LENGTH) != ZVDB_OK)
+            die("zvdb_reader_new failed");
+        while (zvdb_reader_next(reader, &entry, &size)) {
+            seen += size + (entry[0] == '\n');
+            ++read;
+        }
+        zvdb_reader_free(reader);
+        t1 = now();
+        if (read != entries || seen != text.size - entries)
+            die("zvdb_reader_next did not give zvunpack's entries (%zu of %zu)", read, entries);
+        if (counted)
+            tLook[r] = t1 - t0;
+
         /* (c) */
         t0 = now();
         zCorpusSize = ZSTD_compress(zCorpus, zCorpusBound, corpus.data, corpus.size, 1);
@@ -484,6 +503,7 @@ int main(int argc, char **argv)
 
     double mDecode = median(tDecode, rounds), mUnzip = median(tUnzip, rounds);
     double mReader = median(tReader, rounds), mZip = median(tZip, rounds);
+    double mLook = median(tLook, rounds);
     double mWrite[WAYS];
     for (int way = 0; way < WAYS; ++way)
         mWrite[way] = median(tWrite[way], rounds);
@@ -531,6 +551,7 @@ int main(int argc, char **argv)
     } rows[] = {
         {"(a) zvdb_decode of words.11 / ZSTD_decompress of its text", mDecode, mUnzip, 0.30},
         {"(b) zvdb_reader_next over words.11, each entry copied out / ZSTD_decompress", mReader, mUnzip, 0.60},
+        {"(b) beside it: zvdb_reader_next, the entries not copied (no target)", mLook, mUnzip, 0},
         {"(c) the corpus through 40 writers, zvdb_letters + zvdb_writer_add / ZSTD_compress level 1", mWrite[BY_LETTERS],
          mZip, 0.50},
         {"(c) the same by zvdb_writers_add (one fold)", mWrite[BY_WRITERS_ADD], mZip, 0.50},
@@ -538,11 +559,16 @@ int main(int argc, char **argv)
     };
     for (size_t i = 0; i < sizeof rows / sizeof rows[0]; ++i) {
         double ratio = rows[i].zvdb / rows[i].zstd;
-        printf("| %s | %.1f | %.1f | %.2f | %.2f | %s |\n", rows[i].name, rows[i].zvdb * 1e3, rows[i].zstd * 1e3, ratio,
-               rows[i].target, ratio <= rows[i].target ? "yes" : "no");
+        char target[16] = "-";
+        if (rows[i].target > 0)
+            snprintf(target, sizeof target, "%.2f", rows[i].target);
+        printf("| %s | %.1f | %.1f | %.2f | %s | %s |\n", rows[i].name, rows[i].zvdb * 1e3, rows[i].zstd * 1e3, ratio,
+               target, rows[i].target <= 0 ? "-" : ratio <= rows[i].target ? "yes" : "no");
     }
-    printf("\nPer entry: zvdb_decode %.2f ns, zvdb_reader_next %.2f ns, ZSTD_decompress %.2f ns (of %zu entries);\n",
-           mDecode * 1e9 / (double)entries, mReader * 1e9 / (double)entries, mUnzip * 1e9 / (double)entries, entries);
+    printf("\nPer entry: zvdb_decode %.2f ns, zvdb_reader_next %.2f ns (%.2f ns not copied), ZSTD_decompress %.2f ns "
+           "(of %zu entries);\n",
+           mDecode * 1e9 / (double)entries, mReader * 1e9 / (double)entries, mLook * 1e9 / (double)entries,
+           mUnzip * 1e9 / (double)entries, entries);
     printf("per line of the corpus: zvdb_letters + zvdb_writer_add %.2f ns, zvdb_writers_add %.2f ns, "
            "zvdb_writers_add_padded %.2f ns, ZSTD_compress %.2f ns.\n",
            mWrite[BY_LETTERS] * 1e9 / (double)lineCount, mWrite[BY_WRITERS_ADD] * 1e9 / (double)lineCount,
@@ -554,6 +580,7 @@ int main(int argc, char **argv)
     } all[] = {{"zvdb_decode", tDecode},
                {"ZSTD_decompress", tUnzip},
                {"zvdb_reader_next", tReader},
+               {"zvdb_reader_next, not copied", tLook},
                {"ZSTD_compress", tZip},
                {"zvdb_letters + zvdb_writer_add", tWrite[BY_LETTERS]},
                {"zvdb_writers_add", tWrite[BY_WRITERS_ADD]},
@@ -565,5 +592,33 @@ int main(int argc, char **argv)
         printf("\n");
     }
     removeTemp();
+    free(tDecode);
+    free(tUnzip);
+    free(tReader);
+    free(tLook);
+    free(tZip);
+    for (int way = 0; way < WAYS; ++way)
+        free(tWrite[way]);
+    for (int i = 0; i < ZVDB_MAX_LENGTH; ++i)
+        free(packed[i].data);
+    free(ws.sink);
+    free(packDir);
+    free(copied);
+    free(decoded);
+    free(unzipped);
+    free(zCorpus);
+    free(zText);
+    free(text.data);
+    free(textPath);
+    free(largePath);
+    free(large.data);
+    free(lines);
+    free(corpus.data);
+    free(fullCorpus);
+    free(defaultCorpus);
+    free(zvpack);
+    free(zvunpack);
+    if (dir != dirTemplate)
+        free(dir);
     return 0;
 }
