@@ -13,7 +13,8 @@
  *
  *   (a) zvdb_decode of words.11 into a buffer of zvdb_text_bound, and
  *       ZSTD_decompress of its text compressed by ZSTD_compress level 1;
- *   (b) zvdb_reader_next over every entry of words.11, each copied out;
+ *   (b) zvdb_reader_next over every entry of words.11, each copied out,
+ *       and beside it only looked at;
  *   (c) the corpus written through 40 writers, each entry routed by
  *       zvdb_letters to zvdb_writer_add on writers[n - 1]; the same by
  *       zvdb_writers_add (one fold for both) and by
