@@ -9,14 +9,21 @@
 
 #include "decoder.h"
 #include "encoder.h"
+#include "fold.h"
 #include "format.h"
+#include "utf8.h"
 
+#include <array>
+#include <bit>
 #include <cerrno>
+#include <climits>
+#include <cstddef>
 #include <cstdio>
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
 #include <new>
+#include <type_traits>
 
 namespace zv {
 namespace {
@@ -60,6 +67,78 @@ struct EntryCopy {
     }
 };
 
+// A writer as zvdb_writer_new makes it: beside it, the table of writers by
+// length that zvdb_writer_add codes through, null but for the writer's own
+// length, so that an entry of another length is refused without a table
+// cleared for each entry.
+struct LoneWriter {
+    zvdb_writer w;
+    std::array<zvdb_writer*, maxWordLength> writers{};
+};
+static_assert(std::is_standard_layout_v<LoneWriter> && offsetof(LoneWriter, w) == 0);
+
+LoneWriter* lone(zvdb_writer* w)
+{
+    return reinterpret_cast<LoneWriter*>(w);
+}
+
+// The letters among eight bytes of ASCII, in a word of memory order (the
+// low byte first): A to Z and a to z, which or-ing 0x20 makes a to z.
+// Adding 0x1F to a byte below 0x80 sets its top bit from 'a' on, adding
+// 0x05 from '{' on; no sum carries into the next byte.
+constexpr std::uint64_t bytesOf(unsigned char b)
+{
+    return 0x0101010101010101u * b;
+}
+
+inline size_t asciiLetters(std::uint64_t x)
+{
+    std::uint64_t y = x | bytesOf(0x20);
+    std::uint64_t letter = (y + bytesOf(0x80 - 'a')) & ~(y + bytesOf(0x80 - '{')) & bytesOf(0x80);
+    return static_cast<size_t>(((letter >> 7) * bytesOf(1)) >> 56);
+}
+
+// The letters of an entry all of ASCII, eight bytes at a time, the last
+// eight (or four) overlapping those before, which are masked off; false,
+// counting nothing, where a byte is above 0x7F (the fold's table counts
+// those) or the words are not little-endian.
+inline bool countAsciiLetters(const unsigned char* p, size_t size, size_t& n)
+{
+    if constexpr (std::endian::native != std::endian::little)
+        return false;
+    std::uint64_t high = 0;
+    size_t count = 0;
+    if (size >= 8) {
+        std::uint64_t x;
+        size_t i = 0;
+        for (; i + 8 < size; i += 8) {
+            std::memcpy(&x, p + i, 8);
+            high |= x;
+            count += asciiLetters(x);
+        }
+        std::memcpy(&x, p + size - 8, 8);
+        x &= ~std::uint64_t{0} << (8 * (i + 8 - size));
+        high |= x;
+        count += asciiLetters(x);
+    } else if (size >= 4) {
+        std::uint32_t a, b;
+        std::memcpy(&a, p, 4);
+        std::memcpy(&b, p + size - 4, 4);
+        std::uint64_t x = a | (std::uint64_t{b} >> (8 * (8 - size))) << 32;
+        high = x;
+        count = asciiLetters(x);
+    } else {
+        for (size_t i = 0; i < size; ++i) {
+            high |= p[i];
+            count += zv::iso_8859_1[p[i]] != 0;
+        }
+    }
+    if (high & bytesOf(0x80))
+        return false;
+    n = count;
+    return true;
+}
+
 // The reader reads a piece at a time, into text of this many bytes' bound.
 constexpr std::size_t readerPiece = 4096;
 
@@ -93,6 +172,42 @@ struct zvdb_reader {
     zvdb_decoder decoder;
 };
 
+namespace zv {
+namespace {
+
+// Reads the next piece of the reader's file, and the end of the file after
+// the last, into its text; false when there is nothing more to read.
+bool readPiece(zvdb_reader& r)
+{
+    unsigned char* end;
+    if (r.pos < r.size) {
+        std::size_t piece = r.size - r.pos < readerPiece ? r.size - r.pos : readerPiece;
+        end = decode(r.decoder, r.data + r.pos, r.data + r.pos + piece, r.text);
+        r.pos += piece;
+    } else if (!r.ended) {
+        end = decodeEnd(r.decoder, r.text);
+        r.ended = true;
+    } else {
+        return false;
+    }
+    r.textBegin = 0;
+    r.textEnd = static_cast<std::size_t>(end - r.text);
+    return true;
+}
+
+// zvdb_reader_next once the text read so far is all taken: reads pieces
+// until one completes an entry, or the file ends (0).
+[[gnu::noinline]] int nextOfPiece(zvdb_reader* r, const char** text, size_t* size)
+{
+    while (r->textBegin == r->textEnd)
+        if (!readPiece(*r))
+            return 0;
+    return zvdb_reader_next(r, text, size);
+}
+
+}  // namespace
+}  // namespace zv
+
 extern "C" {
 
 const char* zvdb_version(void)
@@ -122,15 +237,33 @@ int zvdb_length_from_name(const char* name)
 
 int zvdb_letters(const char* entry, size_t size)
 {
-    if (size > zv::maxLineLength) {
-        // As many letters as the fold counts, a piece at a time.
-        int n = 0;
-        for (size_t i = 0; i < size; i += zv::maxLineLength)
-            n += zvdb_letters(entry + i, size - i < zv::maxLineLength ? size - i : zv::maxLineLength);
-        return n;
+    // The fold keeps each byte that has a base letter (fold.h) as one
+    // letter, and nothing else: counting those bytes needs no fold of the
+    // whole entry, and no copy of it. A UTF-8 entry's bytes are those of
+    // its spelling (utf8.h), made a piece at a time, each piece ending
+    // before a character.
+    const auto* p = reinterpret_cast<const unsigned char*>(entry);
+    size_t n = 0;
+    if (!zv::countAsciiLetters(p, size, n)) {
+        n = 0;
+        std::string_view line(entry, size);
+        if (zv::isUtf8Line(line)) {
+            unsigned char spelled[zv::utf8Room(zv::maxLineLength)];
+            for (size_t i = 0; i < size;) {
+                size_t k = size - i < zv::maxLineLength ? size - i : zv::maxLineLength;
+                while (i + k < size && zv::utf8detail::continuation(p[i + k]))
+                    --k;
+                size_t m = zv::fromUtf8(line.substr(i, k), spelled);
+                for (size_t j = 0; j < m; ++j)
+                    n += zv::iso_8859_1[spelled[j]] != 0;
+                i += k;
+            }
+        } else {
+            for (size_t i = 0; i < size; ++i)
+                n += zv::iso_8859_1[p[i]] != 0;
+        }
     }
-    zv::EntryCopy copy;
-    return zv::letterCount(copy.of(entry, size));
+    return n < INT_MAX ? static_cast<int>(n) : INT_MAX;
 }
 
 zvdb_status zvdb_reader_new(zvdb_reader** reader, const void* data, size_t size, int length)
@@ -202,29 +335,22 @@ zvdb_status zvdb_reader_open(zvdb_reader** reader, const char* path)
 
 int zvdb_reader_next(zvdb_reader* r, const char** text, size_t* size)
 {
-    for (;;) {
-        if (r->textBegin < r->textEnd) {
-            const unsigned char* begin = r->text + r->textBegin;
-            const auto* end = static_cast<const unsigned char*>(std::memchr(begin, '\n', r->textEnd - r->textBegin));
-            *text = reinterpret_cast<const char*>(begin);
-            *size = static_cast<size_t>(end - begin);
-            r->textBegin = static_cast<std::size_t>(end - r->text) + 1;
-            return 1;
-        }
-        unsigned char* end;
-        if (r->pos < r->size) {
-            std::size_t piece = r->size - r->pos < zv::readerPiece ? r->size - r->pos : zv::readerPiece;
-            end = zv::decode(r->decoder, r->data + r->pos, r->data + r->pos + piece, r->text);
-            r->pos += piece;
-        } else if (!r->ended) {
-            end = zv::decodeEnd(r->decoder, r->text);
-            r->ended = true;
-        } else {
-            return 0;
-        }
-        r->textBegin = 0;
-        r->textEnd = static_cast<std::size_t>(end - r->text);
-    }
+    // The entries of the piece read last, one by one, without a call, so
+    // that this runs without a frame of its own; once they are all taken,
+    // the next piece.
+    if (r->textBegin == r->textEnd)
+        return zv::nextOfPiece(r, text, size);
+    // A line holds the entry's letters, as many as the length and none of
+    // them a line end, and its modifiers' characters: most lines end right
+    // after the letters, and the others a few characters later.
+    const unsigned char* begin = r->text + r->textBegin;
+    const unsigned char* end = begin + r->decoder.length;
+    while (*end != '\n')
+        ++end;
+    *text = reinterpret_cast<const char*>(begin);
+    *size = static_cast<size_t>(end - begin);
+    r->textBegin = static_cast<std::size_t>(end - r->text) + 1;
+    return 1;
 }
 
 void zvdb_reader_free(zvdb_reader* r)
@@ -330,12 +456,14 @@ zvdb_status zvdb_writer_new(zvdb_writer** writer, int length)
     *writer = nullptr;
     if (length < 1 || length > zv::maxWordLength)
         return ZVDB_BAD_LENGTH;
-    zvdb_writer* w = zv::make<zvdb_writer>();
-    if (!w)
+    zv::LoneWriter* lone = zv::make<zv::LoneWriter>();
+    if (!lone)
         return ZVDB_NO_MEMORY;
+    zvdb_writer* w = &lone->w;
+    lone->writers[length - 1] = w;
     w->length = length;
     if (!zv::makeRoom(*w)) {
-        zv::destroy(w);
+        zv::destroy(lone);
         return ZVDB_NO_MEMORY;
     }
     zv::setPath(*w, zv::available(zv::EncodePath::avx2) ? zv::EncodePath::avx2 : zv::EncodePath::plain);
@@ -376,9 +504,7 @@ zvdb_status zvdb_writer_add(zvdb_writer* w, const char* entry, size_t size)
 {
     if (w->finished)
         return ZVDB_FINISHED;
-    zvdb_writer* writers[zv::maxWordLength] = {};
-    writers[w->length - 1] = w;
-    return zvdb_writers_add(writers, entry, size, nullptr);
+    return zvdb_writers_add(zv::lone(w)->writers.data(), entry, size, nullptr);
 }
 
 zvdb_status zvdb_writer_finish(zvdb_writer* w)
@@ -412,7 +538,7 @@ void zvdb_writer_free(zvdb_writer* w)
     if (!w)
         return;
     std::free(w->bytes);
-    zv::destroy(w);
+    zv::destroy(zv::lone(w));
 }
 
 }  // extern "C"

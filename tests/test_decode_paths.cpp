@@ -1,16 +1,20 @@
 // Every way the decoder reads a file (plain, and the chunk kernels in
-// plain C++, SSE2 and AVX2) prints the same lines with the same status, on
-// files zvpack writes and on bytes it never would: every length, sizes
-// around the chunk and block boundaries, modifiers pending across chunks,
-// more modifiers than an entry keeps.
+// plain C++, SSE2 and AVX2), and the library's reader an entry at a time,
+// print the same lines with the same status, on files zvpack writes and on
+// bytes it never would: every length, sizes around the chunk and block
+// boundaries, modifiers pending across chunks, more modifiers than an
+// entry keeps.
 #include "decoder.h"
 #include "format.h"
 #include "support.h"
+#include "zvdb.h"
 
 #include <gtest/gtest.h>
 
 #include <cstdio>
 #include <random>
+#include <string>
+#include <string_view>
 #include <unistd.h>
 
 using namespace zvtest;
@@ -52,7 +56,28 @@ std::string decoded(const std::string& file, int n, DecodePath path)
     return printed;
 }
 
-// Every available fast path prints what plain does, for every length.
+// The entries zvdb_reader_next gives of file, each with a line end, or a
+// note of the first that holds a line end itself.
+std::string readEntries(const std::string& file, int n)
+{
+    zvdb_reader* r = nullptr;
+    EXPECT_EQ(zvdb_reader_new(&r, file.data(), file.size(), n), ZVDB_OK);
+    std::string lines;
+    const char* text;
+    std::size_t size;
+    while (r && zvdb_reader_next(r, &text, &size)) {
+        if (std::string_view(text, size).find('\n') != std::string_view::npos) {
+            lines = "an entry holding a line end, after " + std::to_string(lines.size()) + " bytes";
+            break;
+        }
+        lines.append(text, size) += '\n';
+    }
+    zvdb_reader_free(r);
+    return lines;
+}
+
+// Every available fast path, and the library's reader, print what plain
+// does, for every length.
 void expectSameOnEveryPath(const std::string& file, const std::string& what)
 {
     SCOPED_TRACE(what);
@@ -63,6 +88,7 @@ void expectSameOnEveryPath(const std::string& file, const std::string& what)
                 continue;
             ASSERT_EQ(decoded(file, n, path), plain) << pathName(path) << ", length " << n;
         }
+        ASSERT_EQ(readEntries(file, n), plain) << "zvdb_reader_next, length " << n;
     }
 }
 

@@ -1,9 +1,12 @@
 // The folding table: which bytes have a base letter, and which one.
 #include "fold.h"
+#include "zvdb.h"
 
 #include <gtest/gtest.h>
 
+#include <array>
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -47,6 +50,43 @@ TEST(Fold, LettersWithoutABaseLetterFoldToNothing)
 {
     for (int c : std::initializer_list<int>{0xC6, 0xD7, 0xDE, 0xDF, 0xE6, 0xF7, 0xFE, 0x00, 0x20, 0x27, 0x2D, '0', '9', 0x8C, 0x9C})
         EXPECT_EQ(zv::iso_8859_1[static_cast<unsigned char>(c)], 0) << c;
+}
+
+// zvdb_letters counts eight bytes at a time where an entry is ASCII, and
+// by the table where it is not: every byte, alone and among letters, at
+// every size up to a long entry's, gives the table's count, and the count
+// the writer's fold makes of the same entry.
+TEST(Fold, LettersCountsWhatTheWriterFolds)
+{
+    std::array<zvdb_writer*, ZVDB_MAX_LENGTH> writers{};
+    for (int n = 1; n <= ZVDB_MAX_LENGTH; ++n)
+        ASSERT_EQ(zvdb_writer_new(&writers[n - 1], n), ZVDB_OK);
+    std::vector<std::size_t> sizes;
+    for (std::size_t size = 0; size <= 41; ++size)
+        sizes.push_back(size);
+    for (std::size_t size : {1022, 1023, 3000})
+        sizes.push_back(size);
+    for (int c = 0; c < 256; ++c) {
+        for (std::size_t size : sizes) {
+            for (bool amongLetters : {false, true}) {
+                std::string entry(size, amongLetters ? 'x' : static_cast<char>(c));
+                if (amongLetters && size > 0)
+                    entry[size / 2] = entry[size - 1] = static_cast<char>(c);
+                int expected = 0;
+                for (char b : entry)
+                    expected += zv::iso_8859_1[static_cast<unsigned char>(b)] != 0;
+                SCOPED_TRACE(testing::Message() << "byte 0x" << std::hex << c << std::dec << ", size " << size);
+                EXPECT_EQ(zvdb_letters(entry.data(), entry.size()), expected);
+                if (expected == 0 || expected > ZVDB_MAX_LENGTH || size > 1022)
+                    continue;
+                int letters = -1;
+                EXPECT_EQ(zvdb_writers_add(writers.data(), entry.data(), entry.size(), &letters), ZVDB_OK);
+                EXPECT_EQ(letters, expected);
+            }
+        }
+    }
+    for (zvdb_writer* w : writers)
+        zvdb_writer_free(w);
 }
 
 }  // namespace

@@ -504,6 +504,12 @@ TEST(Library, BytesTakenInPiecesMakeTheWholeFile)
 
 TEST(Library, LettersAreCountedAsTheWriterCounts)
 {
+    auto repeat = [](const std::string& s, int n) {
+        std::string out;
+        for (int i = 0; i < n; ++i)
+            out += s;
+        return out;
+    };
     const struct {
         std::string entry;
         int letters;
@@ -522,9 +528,23 @@ TEST(Library, LettersAreCountedAsTheWriterCounts)
         {std::string(1022, 'q'), 1022},
         {std::string(5000, 'q'), 5000},
         {std::string(3000, ' ') + "xy", 2},
+        // UTF-8 entries count the letters of their spelling.
+        {"caf\xc3\xa9", 4},
+        {"\xc5\x92uvre", 6},                       // OEuvre
+        {"\xe2\x85\xa7", 4},                        // Roman eight: VIII
+        {repeat("\xc5\x92", 700), 1400},           // longer than a line
+        {std::string(1021, 'a') + "\xe2\x85\xa7", 1025},  // a character across a piece's end
     };
-    for (const auto& c : cases)
+    for (const auto& c : cases) {
         EXPECT_EQ(zvdb_letters(c.entry.data(), c.entry.size()), c.letters) << c.entry.substr(0, 50);
+        // Where the writer takes the entry, it counts as many.
+        if (c.entry.size() <= 1022) {
+            std::array<zvdb_writer*, ZVDB_MAX_LENGTH> none{};
+            int letters = -1;
+            zvdb_writers_add(none.data(), c.entry.data(), c.entry.size(), &letters);
+            EXPECT_EQ(letters, c.letters) << c.entry.substr(0, 50);
+        }
+    }
 }
 
 TEST(Library, LengthsFromNamesAsZvunpackTakesThem)
