@@ -2,6 +2,7 @@
 // kernels (rows.h), and what zvunpack prints for an entry.
 #include "decoder.h"
 
+#include "cpu_features.h"
 #include "format.h"
 #include "rows.h"
 
@@ -111,7 +112,7 @@ ChunkKernel chunkKernel(DecodePath path)
     switch (path) {
     case DecodePath::plain: break;
     case DecodePath::portable: return readChunkPortable;
-#if defined(__SSE2__)
+#if ZV_X86_INTRINSICS
     case DecodePath::sse2: return readChunkSse2;
     case DecodePath::avx2: return readChunkAvx2;
 #else
@@ -142,13 +143,8 @@ bool available(DecodePath path)
     switch (path) {
     case DecodePath::plain:
     case DecodePath::portable: return true;
-    case DecodePath::sse2: return chunkKernel(path) != nullptr;
-    case DecodePath::avx2:
-#if defined(__SSE2__)
-        return __builtin_cpu_supports("avx2");
-#else
-        return false;
-#endif
+    case DecodePath::sse2: return chunkKernel(path) && hasCpuFeatures(cpuSse2);
+    case DecodePath::avx2: return chunkKernel(path) && hasCpuFeatures(cpuAvx2);
     }
     return false;
 }

@@ -2,6 +2,7 @@
 // its length.
 #include "encoder.h"
 
+#include "cpu_features.h"
 #include "differing.h"
 #include "fold.h"
 #include "format.h"
@@ -11,7 +12,7 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
-#if defined(__SSE2__)
+#if ZV_SSE2_NATIVE
 #include <emmintrin.h>
 #endif
 
@@ -68,7 +69,7 @@ bool plainFolded(Folded& f, std::size_t size, unsigned capital)
     return true;
 }
 
-#if defined(__SSE2__)
+#if ZV_SSE2_NATIVE
 
 // The letters of a plain entry of at most 32 letters, sixteen places to a
 // register, the places past the last letter holding no letter; size is
@@ -203,7 +204,7 @@ void fold(std::string_view entry, Folded& f)
         foldEach(entry, f);
 }
 
-#if defined(__SSE2__)
+#if ZV_SSE2_NATIVE
 // Bit i set where a place of the first `places` (a multiple of 16) of the
 // frame differs from letters.
 [[gnu::always_inline]] inline std::uint64_t differingPlaces(const unsigned char* frame, const __m128i* letters,
@@ -223,7 +224,7 @@ void fold(std::string_view entry, Folded& f)
 std::uint64_t differingLetters(const unsigned char* frame, const unsigned char* letters, int n)
 {
     std::uint64_t mask = 0;
-#if defined(__SSE2__)
+#if ZV_SSE2_NATIVE
     // The whole frame, sixteen places at a time.
     __m128i words[wholeFrame / 16];
     for (std::size_t i = 0; i < wholeFrame; i += 16)
@@ -284,7 +285,7 @@ void writeModifier(Writer& w, int pos, char code)
 
 DifferingKernel kernelOf(EncodePath path)
 {
-#if defined(__SSE2__)
+#if ZV_SSE2_NATIVE
     if (path == EncodePath::avx2)
         return writeDifferingAvx2;
 #endif
@@ -386,7 +387,7 @@ zvdb_status encodeFolded(zvdb_writer* const* writers, const Folded& f)
     return encodeFolded(writers, f);
 }
 
-#if defined(__SSE2__)
+#if ZV_SSE2_NATIVE
 // Writes a plain entry the fast way: its letters go from registers to the
 // frame, and its differing letters are written all at once where the gaps
 // allow; the same bytes as encodeFolded writes.
@@ -413,7 +414,7 @@ zvdb_status encodePlain(zvdb_writer* const* writers, const PlainLetters& p)
 
 zvdb_status encode(zvdb_writer* const* writers, std::string_view entry, int& letters)
 {
-#if defined(__SSE2__)
+#if ZV_SSE2_NATIVE
     PlainLetters p;
     if (foldPlain(entry, p)) {
         letters = static_cast<int>(p.size);
@@ -437,9 +438,9 @@ int letterCount(std::string_view entry)
 
 bool available(EncodePath path)
 {
-#if defined(__SSE2__)
+#if ZV_SSE2_NATIVE
     if (path == EncodePath::avx2)
-        return __builtin_cpu_supports("avx2") && __builtin_cpu_supports("popcnt");
+        return hasCpuFeatures(cpuSse2 | cpuSsse3 | cpuPopcnt);
 #endif
     return path == EncodePath::plain;
 }

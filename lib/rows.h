@@ -24,6 +24,7 @@
 #ifndef ZV_ROWS_H
 #define ZV_ROWS_H
 
+#include "cpu_features.h"
 #include "format.h"
 
 #include <array>
@@ -104,7 +105,7 @@ inline constexpr std::size_t chunkPrinted =
 // number of entries the chunk completes; entry k = that number is still
 // open. cursor is then the cursor after the chunk.
 int spreadChunk(const unsigned char* q, int n, int& cursor, Rows& r);
-#if defined(__SSE2__)
+#if ZV_X86_INTRINSICS
 int spreadChunkSse2(const unsigned char* q, int n, int& cursor, Rows& r);
 #endif
 
@@ -131,7 +132,7 @@ using ChunkKernel = unsigned char* (*)(const unsigned char* q, int n, int& curso
                                        unsigned char* p);
 unsigned char* readChunkPortable(const unsigned char* q, int n, int& cursor, Rows& r, Entry& e,
                                  unsigned char* p);
-#if defined(__SSE2__)
+#if ZV_X86_INTRINSICS
 unsigned char* readChunkSse2(const unsigned char* q, int n, int& cursor, Rows& r, Entry& e, unsigned char* p);
 unsigned char* readChunkAvx2(const unsigned char* q, int n, int& cursor, Rows& r, Entry& e, unsigned char* p);
 #endif

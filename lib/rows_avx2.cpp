@@ -5,7 +5,9 @@
 // blend of its row, one mask for its capitals (as in rows_sse2.cpp) and one
 // blend for the line end, and an entry of up to 31 letters prints with a
 // single store.
-#if defined(__SSE2__)
+#include "cpu_features.h"
+
+#if ZV_X86_INTRINSICS
 #include <immintrin.h>
 
 #define ZV_ROWS_TARGET __attribute__((target("avx2")))

@@ -10,7 +10,9 @@
 // Second pass: the frame in four 16-byte registers; a row's zero bytes keep
 // the frame's letters, and a capital clears bit 5 of a letter under it
 // (every code has bit 6 set, '?' has not).
-#if defined(__SSE2__)
+#include "cpu_features.h"
+
+#if ZV_X86_INTRINSICS
 #include <emmintrin.h>
 
 #define ZV_ROWS_TARGET __attribute__((target("sse2")))
