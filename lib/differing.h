@@ -53,7 +53,7 @@ constexpr std::uint64_t withLeadingRepeats(std::uint64_t differ, int from)
 // (at most 8 bytes past it are overwritten). The pending letters then
 // start after the last differing one.
 #if ZV_X86_INTRINSICS
-unsigned char* writeDifferingAvx2(unsigned char* o, const unsigned char* letters, std::uint64_t differ, int from,
+unsigned char* writeDifferingSsse3(unsigned char* o, const unsigned char* letters, std::uint64_t differ, int from,
                                   int n);
 #endif
 

@@ -1,5 +1,5 @@
 // Writing the differing letters of an entry all at once (differing.h) with
-// AVX2, sixteen places to a register: each place's gap from a running
+// SSSE3, sixteen places to a register: each place's gap from a running
 // maximum of the differing places before it, its byte from its code and
 // gap, and the bytes of the differing places packed together eight places
 // at a time by a table of shuffles.
@@ -31,7 +31,7 @@ constexpr std::array<std::uint64_t, 256> packShuffles = [] {
 
 }  // namespace
 
-__attribute__((target("ssse3,popcnt"))) unsigned char* writeDifferingAvx2(unsigned char* o, const unsigned char* letters,
+__attribute__((target("ssse3,popcnt"))) unsigned char* writeDifferingSsse3(unsigned char* o, const unsigned char* letters,
                                                                          std::uint64_t differ, int from, int n)
 {
     // Each place i as i + 8, so that the place before from (-8 to -1) is

@@ -60,7 +60,7 @@ struct Folded {
 // holding no letter.
 static_assert(entrySlack >= wholeFrame);
 
-bool plainFolded(Folded& f, std::size_t size, unsigned capital)
+bool asciiFolded(Folded& f, std::size_t size, unsigned capital)
 {
     f.wordlength = static_cast<int>(size);
     f.modifiers = static_cast<int>(capital);
@@ -71,15 +71,15 @@ bool plainFolded(Folded& f, std::size_t size, unsigned capital)
 
 #if ZV_SSE2_NATIVE
 
-// The letters of a plain entry of at most 32 letters, sixteen places to a
+// The letters of an ASCII entry of at most 32 letters, sixteen places to a
 // register, the places past the last letter holding no letter; size is
 // its length. The last sixteen places of the frame of such a length hold
 // no letter either, and are left as they are. (Longer entries, rare, fold
 // a byte at a time.)
-constexpr std::size_t plainPlaces = 32;
+constexpr std::size_t asciiPlaces = 32;
 
-struct PlainLetters {
-    __m128i words[plainPlaces / 16];
+struct AsciiLetters {
+    __m128i words[asciiPlaces / 16];
     std::size_t size;
     unsigned capital;  // 1 for a capital first
 };
@@ -101,10 +101,10 @@ struct PlainLetters {
     return _mm_and_si128(x, mine);
 }
 
-[[gnu::always_inline]] inline bool foldPlain(std::string_view entry, PlainLetters& p)
+[[gnu::always_inline]] inline bool foldAscii(std::string_view entry, AsciiLetters& p)
 {
     std::size_t size = entry.size();
-    if (size == 0 || size > plainPlaces)
+    if (size == 0 || size > asciiPlaces)
         return false;
     unsigned capital = static_cast<unsigned char>(entry[0] - 'A') < 26;
     const __m128i length = _mm_set1_epi8(static_cast<char>(size));
@@ -118,15 +118,15 @@ struct PlainLetters {
     return others == 0;
 }
 
-bool foldPlain(std::string_view entry, Folded& f)
+bool foldAscii(std::string_view entry, Folded& f)
 {
-    PlainLetters p;
-    if (!foldPlain(entry, p))
+    AsciiLetters p;
+    if (!foldAscii(entry, p))
         return false;
     for (std::size_t i = 0; i < wholeFrame; i += 16)
         _mm_storeu_si128(reinterpret_cast<__m128i*>(f.letters.data() + i),
-                         i < plainPlaces ? p.words[i / 16] : _mm_setzero_si128());
-    return plainFolded(f, p.size, p.capital);
+                         i < asciiPlaces ? p.words[i / 16] : _mm_setzero_si128());
+    return asciiFolded(f, p.size, p.capital);
 }
 
 #else
@@ -143,7 +143,7 @@ constexpr bool allLowerCase(std::uint64_t x)
     return (fromA & ~pastZ & ~x & high) == high;
 }
 
-bool foldPlain(std::string_view entry, Folded& f)
+bool foldAscii(std::string_view entry, Folded& f)
 {
     std::size_t size = entry.size();
     if (size == 0 || size > maxWordLength || std::endian::native != std::endian::little)
@@ -165,7 +165,7 @@ bool foldPlain(std::string_view entry, Folded& f)
         x &= keep;
         std::memcpy(f.letters.data() + i, &x, 8);
     }
-    return plainFolded(f, size, capital);
+    return asciiFolded(f, size, capital);
 }
 
 #endif
@@ -200,7 +200,7 @@ void foldEach(std::string_view entry, Folded& f)
 
 void fold(std::string_view entry, Folded& f)
 {
-    if (!foldPlain(entry, f))
+    if (!foldAscii(entry, f))
         foldEach(entry, f);
 }
 
@@ -286,8 +286,8 @@ void writeModifier(Writer& w, int pos, char code)
 DifferingKernel kernelOf(EncodePath path)
 {
 #if ZV_SSE2_NATIVE
-    if (path == EncodePath::avx2)
-        return writeDifferingAvx2;
+    if (path == EncodePath::ssse3)
+        return writeDifferingSsse3;
 #endif
     (void)path;
     return nullptr;
@@ -388,17 +388,17 @@ zvdb_status encodeFolded(zvdb_writer* const* writers, const Folded& f)
 }
 
 #if ZV_SSE2_NATIVE
-// Writes a plain entry the fast way: its letters go from registers to the
+// Writes an ASCII entry the fast way: its letters go from registers to the
 // frame, and its differing letters are written all at once where the gaps
 // allow; the same bytes as encodeFolded writes.
-zvdb_status encodePlain(zvdb_writer* const* writers, const PlainLetters& p)
+zvdb_status encodeAscii(zvdb_writer* const* writers, const AsciiLetters& p)
 {
     int n = static_cast<int>(p.size);
     zvdb_writer* esp = nullptr;
     if (zvdb_status status = writerFor(writers, n, esp))
         return status;
-    std::uint64_t differ = differingPlaces(esp->frame.data(), p.words, plainPlaces) & ((std::uint64_t{1} << n) - 1);
-    for (std::size_t i = 0; i < plainPlaces; i += 16)
+    std::uint64_t differ = differingPlaces(esp->frame.data(), p.words, asciiPlaces) & ((std::uint64_t{1} << n) - 1);
+    for (std::size_t i = 0; i < asciiPlaces; i += 16)
         _mm_storeu_si128(reinterpret_cast<__m128i*>(esp->frame.data() + i), p.words[i / 16]);
     Writer w{esp->bytes + esp->used, esp->frame.data(), -esp->offset};
     if (p.capital)
@@ -415,10 +415,10 @@ zvdb_status encodePlain(zvdb_writer* const* writers, const PlainLetters& p)
 zvdb_status encode(zvdb_writer* const* writers, std::string_view entry, int& letters)
 {
 #if ZV_SSE2_NATIVE
-    PlainLetters p;
-    if (foldPlain(entry, p)) {
+    AsciiLetters p;
+    if (foldAscii(entry, p)) {
         letters = static_cast<int>(p.size);
-        return encodePlain(writers, p);
+        return encodeAscii(writers, p);
     }
     return encodeEach(writers, entry, letters);
 #else
@@ -439,7 +439,7 @@ int letterCount(std::string_view entry)
 bool available(EncodePath path)
 {
 #if ZV_SSE2_NATIVE
-    if (path == EncodePath::avx2)
+    if (path == EncodePath::ssse3)
         return hasCpuFeatures(cpuSse2 | cpuSsse3 | cpuPopcnt);
 #endif
     return path == EncodePath::plain;
@@ -447,7 +447,7 @@ bool available(EncodePath path)
 
 const char* name(EncodePath path)
 {
-    return path == EncodePath::plain ? "plain" : "avx2";
+    return path == EncodePath::plain ? "plain" : "ssse3";
 }
 
 void setPath(zvdb_writer& w, EncodePath path)

@@ -17,8 +17,8 @@ namespace zv {
 // (plain), or all at once (differing.h) where an entry allows. Both write
 // the same bytes; a writer takes the fastest the processor runs, and the
 // tests hold each against plain.
-enum class EncodePath { plain, avx2 };
-inline constexpr std::array encodePaths{EncodePath::plain, EncodePath::avx2};
+enum class EncodePath { plain, ssse3 };
+inline constexpr std::array encodePaths{EncodePath::plain, EncodePath::ssse3};
 const char* name(EncodePath path);
 
 // Whether this build and this processor can write by path.

@@ -1,5 +1,5 @@
 // Every way the builder writes the letters that differ from the frame
-// (plain, and all at once with AVX2 where the processor has it) writes the
+// (plain, and all at once with SSSE3 where the processor has it) writes the
 // same database, byte for byte: on Debian's word lists, and on lists made
 // to reach each fallback of the fast way (gaps of more than 7, counts
 // carried over from the entry before, capitals first and elsewhere, other
@@ -52,10 +52,10 @@ std::map<int, std::string> packedBy(const std::string& list, EncodePath path)
 void expectSameOnEveryPath(const std::string& list, const std::string& what)
 {
     SCOPED_TRACE(what);
-    if (!zv::available(EncodePath::avx2))
-        GTEST_SKIP() << "no AVX2 here: only the plain way runs";
+    if (!zv::available(EncodePath::ssse3))
+        GTEST_SKIP() << "no SSSE3 here: only the plain way runs";
     std::map<int, std::string> plain = packedBy(list, EncodePath::plain);
-    std::map<int, std::string> fast = packedBy(list, EncodePath::avx2);
+    std::map<int, std::string> fast = packedBy(list, EncodePath::ssse3);
     ASSERT_EQ(fast.size(), plain.size());
     for (const auto& [n, file] : plain)
         EXPECT_TRUE(fast[n] == file) << "words." << n << " differs";
