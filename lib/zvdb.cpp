@@ -335,7 +335,7 @@ zvdb_status zvdb_writer_new(zvdb_writer** writer, int length)
         zv::destroy(w);
         return ZVDB_NO_MEMORY;
     }
-    zv::setPath(*w, zv::available(zv::EncodePath::ssse3) ? zv::EncodePath::ssse3 : zv::EncodePath::plain);
+    zv::setPath(*w, zv::fastestEncodePath());
     *writer = w;
     return ZVDB_OK;
 }
