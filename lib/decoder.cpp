@@ -112,13 +112,8 @@ ChunkKernel chunkKernel(DecodePath path)
     switch (path) {
     case DecodePath::plain: break;
     case DecodePath::portable: return readChunkPortable;
-#if ZV_X86_INTRINSICS
-    case DecodePath::sse2: return readChunkSse2;
-    case DecodePath::avx2: return readChunkAvx2;
-#else
-    case DecodePath::sse2:
-    case DecodePath::avx2: break;
-#endif
+    case DecodePath::sse2: return sse2ChunkKernel;
+    case DecodePath::avx2: return avx2ChunkKernel;
     }
     return nullptr;
 }
@@ -172,12 +167,18 @@ std::size_t textBound(std::size_t size, int length)
     return entries * (n + 1) + size + maxModifiers + chunkSlack;
 }
 
+DecodePath fastestDecodePath()
+{
+    DecodePath fastest = DecodePath::plain;
+    for (DecodePath path : decodePaths)
+        if (available(path))
+            fastest = path;
+    return fastest;
+}
+
 void start(zvdb_decoder& d, int length)
 {
-    DecodePath fastest = available(DecodePath::avx2)   ? DecodePath::avx2
-                         : available(DecodePath::sse2) ? DecodePath::sse2
-                                                       : DecodePath::portable;
-    start(d, length, fastest);
+    start(d, length, fastestDecodePath());
 }
 
 void start(zvdb_decoder& d, int length, DecodePath path)

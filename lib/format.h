@@ -68,11 +68,19 @@ constexpr unsigned char packByte(char code, int offset)
     return static_cast<unsigned char>((code - firstCode) * 8 + offset);
 }
 
-constexpr int byteOffset(unsigned char byte) { return byte & 7; }
+constexpr int byteOffset(unsigned char byte) { return byte & maxOffset; }
+
+// A byte with its offset taken off: its code's byte with offset 0.
+inline constexpr unsigned char codeMask = static_cast<unsigned char>(~maxOffset);  // 0xF8
+
+// The last letter byte ('z' with offset 7), and the capital's byte.
+inline constexpr unsigned char lastLetterByte = packByte('z', maxOffset);  // 0xCF
+inline constexpr unsigned char capitalByte = packByte(capitalCode, 0);     // 0xD8
 
 // Modifier bytes, and the never-written 0xF0..0xFF that readers treat as
 // modifiers without meaning.
-constexpr bool isModifierByte(unsigned char byte) { return byte >= 0xD0; }
+constexpr bool isModifierByte(unsigned char byte) { return byte > lastLetterByte; }
+static_assert(codeMask == 0xF8 && lastLetterByte == 0xCF && capitalByte == 0xD8);
 
 // The code a byte carries: 'a'..'~', or '?' for 0xF0..0xFF.
 constexpr char byteCode(unsigned char byte)
