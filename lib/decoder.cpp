@@ -14,18 +14,6 @@ namespace zv {
 
 namespace {
 
-// The code each byte carries: eight places per code, '?' for the bytes
-// that are never written.
-constexpr std::array<char, 256> character = [] {
-    std::array<char, 256> t{};
-    for (int b = 0; b < 256; ++b)
-        t[b] = byteCode(static_cast<unsigned char>(b));
-    return t;
-}();
-
-// A frame position no byte has filled prints as this.
-constexpr char unfilled = '?';
-
 // The longest line an entry prints as: its letters, a character for each
 // modifier, and the line end.
 constexpr std::size_t maxPrinted = maxWordLength + maxModifiers + 1;
@@ -40,20 +28,14 @@ constexpr std::size_t chunkSlack = 128;
 {
     int mi = 0;
     for (int fi = 0; fi < fn; ++fi) {
-        char letter = e.frame[fi];
+        bool capital = false;
         for (; mi < e.modifiers && e.modifierOffsets[mi] == fi; ++mi) {
-            switch (character[e.modifierCodes[mi]]) {
-            case apostropheCode: *p++ = '\''; break;
-            case capitalCode:
-                if (letter != unfilled)
-                    letter = static_cast<char>(letter & ~0x20);
-                break;
-            case hyphenCode: *p++ = '-'; break;
-            case spaceCode: *p++ = ' '; break;
-            default: break;  // never-written bytes print nothing
-            }
+            ModifierEffect m = modifierEffects[e.modifierCodes[mi]];
+            *p = static_cast<unsigned char>(m.printed);
+            p += m.printed != 0;
+            capital |= m.capital;
         }
-        *p++ = static_cast<unsigned char>(letter);
+        *p++ = static_cast<unsigned char>(capital ? capitalized(e.frame[fi]) : e.frame[fi]);
     }
     *p++ = '\n';
     return p;

@@ -88,6 +88,40 @@ constexpr char byteCode(unsigned char byte)
     return byte < 0xF0 ? static_cast<char>(firstCode + byte / 8) : '?';
 }
 
+// An entry as text. A frame place no byte has filled prints as unfilled.
+// At the letter a modifier byte stands before, it prints a character
+// ahead of the letter (printed; 0 for none) or makes the letter a capital
+// (capital); the never-written bytes do neither. A capital makes a letter
+// upper case, and leaves an unfilled place as it is (capitalized).
+inline constexpr char unfilled = '?';
+
+struct ModifierEffect {
+    char printed;
+    bool capital;
+};
+
+inline constexpr std::array<ModifierEffect, 256> modifierEffects = [] {
+    std::array<ModifierEffect, 256> t{};
+    for (int b = 0; b < 256; ++b) {
+        auto byte = static_cast<unsigned char>(b);
+        if (!isModifierByte(byte))
+            continue;
+        switch (byteCode(byte)) {
+        case apostropheCode: t[b] = {'\'', false}; break;
+        case capitalCode: t[b] = {0, true}; break;
+        case hyphenCode: t[b] = {'-', false}; break;
+        case spaceCode: t[b] = {' ', false}; break;
+        default: break;
+        }
+    }
+    return t;
+}();
+
+constexpr char capitalized(char letter)
+{
+    return letter == unfilled ? letter : static_cast<char>(letter & ~0x20);
+}
+
 // The closing byte's offset for a file finished with pending count p, or -1
 // when it needs none.
 constexpr int closingOffset(int pending, int length)

@@ -13,10 +13,13 @@
 //                                  row's letters (only places 0 to 31 when
 //                                  not Wide)
 //   V::print<Wide>(p, f, row, end, n)  stores the n letters, those under
-//                                  the row's capitals upper case, and the
-//                                  line end at p, writing at most 64 bytes;
-//                                  clears the row's capitals; returns
-//                                  p + n + 1 (n below 32 when not Wide)
+//                                  the row's capitals made capitals as
+//                                  format.h's capitalized does (every
+//                                  code has bit 6 set, '?' has not), and
+//                                  the line end at p, writing at most 64
+//                                  bytes; clears the row's capitals;
+//                                  returns p + n + 1 (n below 32 when not
+//                                  Wide)
 //   V::LineEnd, V::lineEnd(n)      what print needs to put the line end at n
 #ifndef ZV_ROWS_KERNEL_H
 #define ZV_ROWS_KERNEL_H
