@@ -1,8 +1,13 @@
 // The writer: folds an entry to codes and writes it against the frame of
 // its length. Here are the rule itself (the plain path: a byte at a time,
-// by the table), the portable path (ASCII letter entries eight places to a
-// 64-bit word, in plain C++), and the choice of a path for each entry; the
-// x86 paths are in encoder_sse2.cpp and differing_ssse3.cpp.
+// by the table, each differing letter written on its own), the portable
+// path (what the rule computes for entries of ASCII letters, folded eight
+// places to a 64-bit word, in plain C++ that needs nothing of the
+// processor and that every build compiles), and the choice of a path: a
+// writer holds the one setPath gave it (the fastest available by default),
+// and an entry takes that of the writer of its size. The x86 paths are in
+// encoder_sse2.cpp and differing_ssse3.cpp. tests/test_encode_paths.cpp
+// holds every available path against plain.
 #include "encoder.h"
 
 #include "cpu_features.h"

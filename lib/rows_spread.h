@@ -2,7 +2,9 @@
 // time, written once for every register width: rows_sse2.cpp (16 bytes)
 // and rows_avx2.cpp (32) instantiate it, as rows_kernel.h is for the
 // second pass. It computes what spreadChunk (rows.cpp) does a byte at a
-// time, and the paths test holds the two against each other.
+// time; it needs what its file's target gives (SSE2, AVX2), is chosen with
+// that file's kernel, and tests/test_decode_paths.cpp holds each against
+// the plain reading rule.
 //
 // The place of byte i, counted from the start of the chunk's first entry,
 // is the cursor before the chunk plus the offsets of bytes 0 to i and the
