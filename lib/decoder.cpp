@@ -28,14 +28,15 @@ constexpr std::size_t chunkSlack = 128;
 {
     int mi = 0;
     for (int fi = 0; fi < fn; ++fi) {
-        bool capital = false;
+        char letter = e.frame[fi];
         for (; mi < e.modifiers && e.modifierOffsets[mi] == fi; ++mi) {
-            ModifierEffect m = modifierEffects[e.modifierCodes[mi]];
-            *p = static_cast<unsigned char>(m.printed);
-            p += m.printed != 0;
-            capital |= m.capital;
+            ModifierEffect m = modifierEffect(e.modifierCodes[mi]);
+            if (m.printed)
+                *p++ = static_cast<unsigned char>(m.printed);
+            if (m.capital)
+                letter = capitalized(letter);
         }
-        *p++ = static_cast<unsigned char>(capital ? capitalized(e.frame[fi]) : e.frame[fi]);
+        *p++ = static_cast<unsigned char>(letter);
     }
     *p++ = '\n';
     return p;

@@ -88,11 +88,13 @@ constexpr char byteCode(unsigned char byte)
     return byte < 0xF0 ? static_cast<char>(firstCode + byte / 8) : '?';
 }
 
-// An entry as text. A frame place no byte has filled prints as unfilled.
-// At the letter a modifier byte stands before, it prints a character
-// ahead of the letter (printed; 0 for none) or makes the letter a capital
-// (capital); the never-written bytes do neither. A capital makes a letter
-// upper case, and leaves an unfilled place as it is (capitalized).
+// An entry as text, for every reader. A frame place no byte has filled
+// prints as unfilled. At the letter a modifier byte stands before, it
+// prints a character ahead of the letter (modifierEffect's printed; 0 for
+// none) or makes the letter a capital (its capital); the never-written
+// bytes do neither. A capital makes a letter upper case, and leaves an
+// unfilled place as it is (capitalized). modifierEffect is a switch that
+// the readers' loops take in, each case folded into their code.
 inline constexpr char unfilled = '?';
 
 struct ModifierEffect {
@@ -100,22 +102,18 @@ struct ModifierEffect {
     bool capital;
 };
 
-inline constexpr std::array<ModifierEffect, 256> modifierEffects = [] {
-    std::array<ModifierEffect, 256> t{};
-    for (int b = 0; b < 256; ++b) {
-        auto byte = static_cast<unsigned char>(b);
-        if (!isModifierByte(byte))
-            continue;
-        switch (byteCode(byte)) {
-        case apostropheCode: t[b] = {'\'', false}; break;
-        case capitalCode: t[b] = {0, true}; break;
-        case hyphenCode: t[b] = {'-', false}; break;
-        case spaceCode: t[b] = {' ', false}; break;
-        default: break;
-        }
+constexpr ModifierEffect modifierEffect(unsigned char byte)
+{
+    if (!isModifierByte(byte))
+        return {0, false};
+    switch (byteCode(byte)) {
+    case apostropheCode: return {'\'', false};
+    case capitalCode: return {0, true};
+    case hyphenCode: return {'-', false};
+    case spaceCode: return {' ', false};
+    default: return {0, false};
     }
-    return t;
-}();
+}
 
 constexpr char capitalized(char letter)
 {

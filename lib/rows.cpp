@@ -82,9 +82,9 @@ unsigned char* printModifiedRow(unsigned char* p, int n, const unsigned char* q,
     };
     forEachModifier(r, k, left, [&](std::size_t i) {
         copyTo(r.place[i]);
-        ModifierEffect m = modifierEffects[q[i]];
-        *p = static_cast<unsigned char>(m.printed);
-        p += m.printed != 0;
+        ModifierEffect m = modifierEffect(q[i]);
+        if (m.printed)
+            *p++ = static_cast<unsigned char>(m.printed);
         capital |= m.capital;
     });
     copyTo(n);
