@@ -2,6 +2,7 @@
 // kernels (rows.h), and what zvunpack prints for an entry.
 #include "decoder.h"
 
+#include "cpu_features.h"
 #include "format.h"
 #include "rows.h"
 
@@ -12,18 +13,6 @@
 namespace zv {
 
 namespace {
-
-// The code each byte carries: eight places per code, '?' for the bytes
-// that are never written.
-constexpr std::array<char, 256> character = [] {
-    std::array<char, 256> t{};
-    for (int b = 0; b < 256; ++b)
-        t[b] = byteCode(static_cast<unsigned char>(b));
-    return t;
-}();
-
-// A frame position no byte has filled prints as this.
-constexpr char unfilled = '?';
 
 // The longest line an entry prints as: its letters, a character for each
 // modifier, and the line end.
@@ -41,16 +30,11 @@ constexpr std::size_t chunkSlack = 128;
     for (int fi = 0; fi < fn; ++fi) {
         char letter = e.frame[fi];
         for (; mi < e.modifiers && e.modifierOffsets[mi] == fi; ++mi) {
-            switch (character[e.modifierCodes[mi]]) {
-            case apostropheCode: *p++ = '\''; break;
-            case capitalCode:
-                if (letter != unfilled)
-                    letter = static_cast<char>(letter & ~0x20);
-                break;
-            case hyphenCode: *p++ = '-'; break;
-            case spaceCode: *p++ = ' '; break;
-            default: break;  // never-written bytes print nothing
-            }
+            ModifierEffect m = modifierEffect(e.modifierCodes[mi]);
+            if (m.printed)
+                *p++ = static_cast<unsigned char>(m.printed);
+            if (m.capital)
+                letter = capitalized(letter);
         }
         *p++ = static_cast<unsigned char>(letter);
     }
@@ -111,13 +95,8 @@ ChunkKernel chunkKernel(DecodePath path)
     switch (path) {
     case DecodePath::plain: break;
     case DecodePath::portable: return readChunkPortable;
-#if defined(__SSE2__)
-    case DecodePath::sse2: return readChunkSse2;
-    case DecodePath::avx2: return readChunkAvx2;
-#else
-    case DecodePath::sse2:
-    case DecodePath::avx2: break;
-#endif
+    case DecodePath::sse2: return sse2ChunkKernel;
+    case DecodePath::avx2: return avx2ChunkKernel;
     }
     return nullptr;
 }
@@ -142,13 +121,8 @@ bool available(DecodePath path)
     switch (path) {
     case DecodePath::plain:
     case DecodePath::portable: return true;
-    case DecodePath::sse2: return chunkKernel(path) != nullptr;
-    case DecodePath::avx2:
-#if defined(__SSE2__)
-        return __builtin_cpu_supports("avx2");
-#else
-        return false;
-#endif
+    case DecodePath::sse2: return chunkKernel(path) && hasCpuFeatures(cpuSse2);
+    case DecodePath::avx2: return chunkKernel(path) && hasCpuFeatures(cpuAvx2);
     }
     return false;
 }
@@ -176,12 +150,18 @@ std::size_t textBound(std::size_t size, int length)
     return entries * (n + 1) + size + maxModifiers + chunkSlack;
 }
 
+DecodePath fastestDecodePath()
+{
+    DecodePath fastest = DecodePath::plain;
+    for (DecodePath path : decodePaths)
+        if (available(path))
+            fastest = path;
+    return fastest;
+}
+
 void start(zvdb_decoder& d, int length)
 {
-    DecodePath fastest = available(DecodePath::avx2)   ? DecodePath::avx2
-                         : available(DecodePath::sse2) ? DecodePath::sse2
-                                                       : DecodePath::portable;
-    start(d, length, fastest);
+    start(d, length, fastestDecodePath());
 }
 
 void start(zvdb_decoder& d, int length, DecodePath path)

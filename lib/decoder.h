@@ -12,9 +12,10 @@
 namespace zv {
 
 // How a file is read: by the reading rule a byte at a time (plain), or in
-// chunks of two passes (rows.h) whose second runs in plain C++ (portable),
-// with SSE2 or with AVX2. Each gives the same text; a decoder takes the
-// fastest the processor runs, and the tests hold each against plain.
+// chunks of two passes (rows.h) in plain C++ (portable, rows_portable.cpp),
+// with SSE2 (rows_sse2.cpp) or with AVX2 (rows_avx2.cpp). Each gives the
+// same text. The list runs from the slowest to the fastest: a decoder
+// takes the last available, and the tests hold each against plain.
 enum class DecodePath { plain, portable, sse2, avx2 };
 inline constexpr std::array decodePaths{DecodePath::plain, DecodePath::portable, DecodePath::sse2,
                                         DecodePath::avx2};
@@ -22,6 +23,9 @@ const char* name(DecodePath path);
 
 // Whether this build and this processor can read by path.
 bool available(DecodePath path);
+
+// The last available of decodePaths.
+DecodePath fastestDecodePath();
 
 // The most text the entries that size bytes of a file of word length
 // length complete can take, with those pending before them, and room

@@ -15,6 +15,7 @@
 #ifndef ZV_DIFFERING_H
 #define ZV_DIFFERING_H
 
+#include "cpu_features.h"
 #include "format.h"
 
 #include <bit>
@@ -51,8 +52,8 @@ constexpr std::uint64_t withLeadingRepeats(std::uint64_t differ, int from)
 // o, given gapsFit(differ, from) and differ != 0; return the end of what they wrote
 // (at most 8 bytes past it are overwritten). The pending letters then
 // start after the last differing one.
-#if defined(__SSE2__)
-unsigned char* writeDifferingAvx2(unsigned char* o, const unsigned char* letters, std::uint64_t differ, int from,
+#if ZV_X86_INTRINSICS
+unsigned char* writeDifferingSsse3(unsigned char* o, const unsigned char* letters, std::uint64_t differ, int from,
                                   int n);
 #endif
 

@@ -1,10 +1,20 @@
-// Writing the differing letters of an entry all at once (differing.h) with
-// AVX2, sixteen places to a register: each place's gap from a running
-// maximum of the differing places before it, its byte from its code and
-// gap, and the bytes of the differing places packed together eight places
-// at a time by a table of shuffles.
-#if defined(__SSE2__)
+// The writer's ssse3 kernel: the bytes the plain rule writes for the
+// letters of an entry that differ from the frame (writeLetter, one by one,
+// in encoder_rule.h), written all at once where no gap between them passes
+// 7 (differing.h says why they are then each letter's code and gap).
+// Sixteen places to a register: each place's gap from a running maximum of
+// the differing places before it, its byte from its code and gap, and the
+// bytes of the differing places packed together eight places at a time by
+// a table of shuffles (pshufb), the output moved on by a popcount.
+//
+// Needs SSE2, SSSE3 and POPCNT (cpu_features.h). Chosen at run time by
+// setPath (encoder.cpp) as EncodePath::ssse3, over the sse2 path's fold
+// (encoder_sse2.cpp), where the processor has all three;
+// tests/test_encode_paths.cpp holds the path against plain on Debian's
+// word lists and on lists made to reach its every fallback.
 #include "differing.h"
+
+#if ZV_X86_INTRINSICS
 
 #include <array>
 #include <bit>
@@ -30,7 +40,7 @@ constexpr std::array<std::uint64_t, 256> packShuffles = [] {
 
 }  // namespace
 
-__attribute__((target("avx2,popcnt"))) unsigned char* writeDifferingAvx2(unsigned char* o, const unsigned char* letters,
+__attribute__((target("ssse3,popcnt"))) unsigned char* writeDifferingSsse3(unsigned char* o, const unsigned char* letters,
                                                                          std::uint64_t differ, int from, int n)
 {
     // Each place i as i + 8, so that the place before from (-8 to -1) is
@@ -55,7 +65,7 @@ __attribute__((target("avx2,popcnt"))) unsigned char* writeDifferingAvx2(unsigne
         __m128i gap = _mm_sub_epi8(_mm_sub_epi8(place, prev), _mm_set1_epi8(1));
         __m128i code = _mm_sub_epi8(_mm_loadu_si128(reinterpret_cast<const __m128i*>(letters + i)),
                                     _mm_set1_epi8(firstCode));
-        __m128i bytes = _mm_add_epi8(_mm_and_si128(_mm_slli_epi16(code, 3), _mm_set1_epi8(static_cast<char>(0xF8))),
+        __m128i bytes = _mm_add_epi8(_mm_and_si128(_mm_slli_epi16(code, 3), _mm_set1_epi8(static_cast<char>(codeMask))),
                                      gap);
         for (int h = 0; h < 2; ++h) {
             unsigned m = static_cast<unsigned>(differ >> (i + 8 * h)) & 0xFF;

@@ -13,20 +13,31 @@
 
 namespace zv {
 
-// How the letters that differ from the frame are written: one by one
-// (plain), or all at once (differing.h) where an entry allows. Both write
-// the same bytes; a writer takes the fastest the processor runs, and the
-// tests hold each against plain.
-enum class EncodePath { plain, avx2 };
-inline constexpr std::array encodePaths{EncodePath::plain, EncodePath::avx2};
+// How a writer folds and writes an entry. plain: the rule itself, a byte
+// at a time (encoder.cpp); portable: entries of ASCII letters folded eight
+// places to a 64-bit word, in plain C++ (encoder.cpp); sse2: folded and
+// compared with the frame sixteen places to a register, from the entry's
+// bytes to the frame (encoder_sse2.cpp); ssse3: as sse2, and the letters
+// that differ from the frame written all at once (differing_ssse3.cpp). Every path writes
+// the same bytes. The list runs from the slowest to the fastest: a writer
+// takes the last available, and the tests hold each against plain.
+enum class EncodePath { plain, portable, sse2, ssse3 };
+inline constexpr std::array encodePaths{EncodePath::plain, EncodePath::portable, EncodePath::sse2,
+                                        EncodePath::ssse3};
 const char* name(EncodePath path);
 
 // Whether this build and this processor can write by path.
 bool available(EncodePath path);
 
+// The last available of encodePaths.
+EncodePath fastestEncodePath();
+
 // The kernel that writes differing letters all at once (differing.h), or
 // null for the plain way alone.
 using DifferingKernel = unsigned char* (*)(unsigned char*, const unsigned char*, std::uint64_t, int, int);
+
+// A path's way with a whole entry, as encode (below) does it.
+using EntryEncoder = zvdb_status (*)(zvdb_writer* const* writers, std::string_view entry, int& letters);
 
 // Room past an entry's bytes that the kernels may overwrite.
 inline constexpr std::size_t kernelSlack = 8;
@@ -51,6 +62,11 @@ struct zvdb_writer {
     unsigned char* bytes = nullptr;
     std::size_t used = 0;
     std::size_t capacity = 0;
+    // The path setPath gave: how the entries of this length as ASCII
+    // letters are folded and written, and the kernel for the letters that
+    // differ (null: one by one).
+    zv::EncodePath path = zv::EncodePath::plain;
+    zv::EntryEncoder encodeEntry = nullptr;
     zv::DifferingKernel kernel = nullptr;
 };
 
@@ -62,7 +78,9 @@ void setPath(zvdb_writer& w, EncodePath path);
 // Codes an entry (a line without its line end, at most maxLineLength
 // bytes, followed in memory by at least entrySlack readable bytes) into
 // writers[n - 1], n being its number of letters, which *letters gets
-// (above 40 for a long entry, 0 for none). Returns ZVDB_TOO_LONG for more
+// (above 40 for a long entry, 0 for none). The path is that of the writer
+// of the entry's size, which takes it if it is all ASCII letters; without
+// one, the plain rule. Returns ZVDB_TOO_LONG for more
 // than 40 letters, ZVDB_NO_LETTERS, ZVDB_BAD_LENGTH where writers[n - 1]
 // is null or finished (ZVDB_FINISHED), ZVDB_NO_MEMORY when makeRoom
 // fails, ZVDB_OK when written.
@@ -75,9 +93,6 @@ inline constexpr std::size_t entrySlack = 48;
 // Makes room in w for maxEntryBytes + kernelSlack more bytes; false when
 // memory runs out.
 bool makeRoom(zvdb_writer& w);
-
-// The number of letters an entry folds to, as encode counts them.
-int letterCount(std::string_view entry);
 
 }  // namespace zv
 

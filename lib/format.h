@@ -69,16 +69,56 @@ constexpr unsigned char packByte(char code, int offset)
     return static_cast<unsigned char>((code - firstCode) * 8 + offset);
 }
 
-constexpr int byteOffset(unsigned char byte) { return byte & 7; }
+constexpr int byteOffset(unsigned char byte) { return byte & maxOffset; }
+
+// A byte with its offset taken off: its code's byte with offset 0.
+inline constexpr unsigned char codeMask = static_cast<unsigned char>(~maxOffset);  // 0xF8
+
+// The last letter byte ('z' with offset 7), and the capital's byte.
+inline constexpr unsigned char lastLetterByte = packByte('z', maxOffset);  // 0xCF
+inline constexpr unsigned char capitalByte = packByte(capitalCode, 0);     // 0xD8
 
 // Modifier bytes, and the never-written 0xF0..0xFF that readers treat as
 // modifiers without meaning.
-constexpr bool isModifierByte(unsigned char byte) { return byte >= 0xD0; }
+constexpr bool isModifierByte(unsigned char byte) { return byte > lastLetterByte; }
+static_assert(codeMask == 0xF8 && lastLetterByte == 0xCF && capitalByte == 0xD8);
 
 // The code a byte carries: 'a'..'~', or '?' for 0xF0..0xFF.
 constexpr char byteCode(unsigned char byte)
 {
     return byte < 0xF0 ? static_cast<char>(firstCode + byte / 8) : '?';
+}
+
+// An entry as text, for every reader. A frame place no byte has filled
+// prints as unfilled. At the letter a modifier byte stands before, it
+// prints a character ahead of the letter (modifierEffect's printed; 0 for
+// none) or makes the letter a capital (its capital); the never-written
+// bytes do neither. A capital makes a letter upper case, and leaves an
+// unfilled place as it is (capitalized). modifierEffect is a switch that
+// the readers' loops take in, each case folded into their code.
+inline constexpr char unfilled = '?';
+
+struct ModifierEffect {
+    char printed;
+    bool capital;
+};
+
+constexpr ModifierEffect modifierEffect(unsigned char byte)
+{
+    if (!isModifierByte(byte))
+        return {0, false};
+    switch (byteCode(byte)) {
+    case apostropheCode: return {'\'', false};
+    case capitalCode: return {0, true};
+    case hyphenCode: return {'-', false};
+    case spaceCode: return {' ', false};
+    default: return {0, false};
+    }
+}
+
+constexpr char capitalized(char letter)
+{
+    return letter == unfilled ? letter : static_cast<char>(letter & ~0x20);
 }
 
 // The closing byte's offset for a file finished with pending count p, or -1

@@ -74,21 +74,18 @@ unsigned char* printModifiedRow(unsigned char* p, int n, const unsigned char* q,
     bool capital = false;
     auto copyTo = [&](int to) {
         std::memcpy(p, letters.data() + from, maxWordLength);
-        if (capital && to > from && *p >= firstCode)
-            *p = static_cast<unsigned char>(*p & ~0x20);
+        if (capital && to > from)
+            *p = static_cast<unsigned char>(capitalized(static_cast<char>(*p)));
         capital = capital && to == from;
         p += to - from;
         from = to;
     };
     forEachModifier(r, k, left, [&](std::size_t i) {
         copyTo(r.place[i]);
-        switch (byteCode(q[i])) {
-        case apostropheCode: *p++ = '\''; break;
-        case capitalCode: capital = true; break;
-        case hyphenCode: *p++ = '-'; break;
-        case spaceCode: *p++ = ' '; break;
-        default: break;  // never-written bytes print nothing
-        }
+        ModifierEffect m = modifierEffect(q[i]);
+        if (m.printed)
+            *p++ = static_cast<unsigned char>(m.printed);
+        capital |= m.capital;
     });
     copyTo(n);
     *p++ = '\n';

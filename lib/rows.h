@@ -9,10 +9,10 @@
 // The first pass drops each byte into a row for its entry: a letter at its
 // place, a capital at its place among the row's capitals, any other
 // modifier at the row's drop place; a row holds 0 where nothing fell.
-// spreadChunk does it a byte at a time; spreadChunkSse2 (and AVX2's, in
-// rows_avx2.cpp) computes the places 16 (32) bytes at a time, a running sum
-// of offsets and letters divided by the length, and only drops the bytes
-// one by one.
+// spreadChunk does it a byte at a time; spreadChunkWith (rows_spread.h),
+// for SSE2 and AVX2, computes the places a register (16 or 32 bytes) at a
+// time, a running sum of offsets and letters divided by the length, and
+// only drops the bytes one by one.
 //
 // The second pass (a kernel per instruction set: rows_portable.cpp,
 // rows_sse2.cpp, rows_avx2.cpp, around rows_kernel.h) builds each entry
@@ -24,6 +24,7 @@
 #ifndef ZV_ROWS_H
 #define ZV_ROWS_H
 
+#include "cpu_features.h"
 #include "format.h"
 
 #include <array>
@@ -53,7 +54,7 @@ unsigned char* outputModified(unsigned char* p, int fn, const Entry& e);
 // completes at most chunkBytes entries: a byte moves the cursor by at most
 // 8 places (offset 7 and a letter), and the cursor starts at n at most. A
 // chunk's places, counted from the start of its first entry, then stay
-// below 1100, where spreadChunkSse2's 16-bit division is exact. Files of
+// below 1100, where spreadChunkWith's 16-bit division is exact. Files of
 // one letter are read the plain way.
 inline constexpr int chunkBytes = 128;
 inline constexpr int shortestRowLength = 2;
@@ -104,9 +105,6 @@ inline constexpr std::size_t chunkPrinted =
 // number of entries the chunk completes; entry k = that number is still
 // open. cursor is then the cursor after the chunk.
 int spreadChunk(const unsigned char* q, int n, int& cursor, Rows& r);
-#if defined(__SSE2__)
-int spreadChunkSse2(const unsigned char* q, int n, int& cursor, Rows& r);
-#endif
 
 // Collects the modifiers of entry k of the chunk at q into e, after those
 // pending from before for the first. left holds the modifier bytes of the
@@ -131,9 +129,15 @@ using ChunkKernel = unsigned char* (*)(const unsigned char* q, int n, int& curso
                                        unsigned char* p);
 unsigned char* readChunkPortable(const unsigned char* q, int n, int& cursor, Rows& r, Entry& e,
                                  unsigned char* p);
-#if defined(__SSE2__)
+// The x86 kernels, null where the build compiles none (cpu_features.h).
+#if ZV_X86_INTRINSICS
 unsigned char* readChunkSse2(const unsigned char* q, int n, int& cursor, Rows& r, Entry& e, unsigned char* p);
 unsigned char* readChunkAvx2(const unsigned char* q, int n, int& cursor, Rows& r, Entry& e, unsigned char* p);
+inline constexpr ChunkKernel sse2ChunkKernel = readChunkSse2;
+inline constexpr ChunkKernel avx2ChunkKernel = readChunkAvx2;
+#else
+inline constexpr ChunkKernel sse2ChunkKernel = nullptr;
+inline constexpr ChunkKernel avx2ChunkKernel = nullptr;
 #endif
 
 }  // namespace zv

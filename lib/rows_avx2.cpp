@@ -1,92 +1,84 @@
-// Reading a chunk in two passes (rows.h) with AVX2. The first pass is
-// spreadChunkSse2's, 32 bytes at a time: each half of a register sums its
-// eight 16-bit lanes, and the low half's total is added to the high half.
-// In the second the frame is in two 32-byte registers, each entry one
-// blend of its row, one mask for its capitals (as in rows_sse2.cpp) and one
-// blend for the line end, and an entry of up to 31 letters prints with a
-// single store.
-#if defined(__SSE2__)
+// The decoder's avx2 path: reading a chunk in two passes (rows.h) with
+// AVX2, the text the reading rule (decoder.cpp's decodeBlock) prints for
+// the chunk's bytes.
+//
+// First pass: spreadChunkWith (rows_spread.h) 32 bytes to a register, by
+// the operations of Avx2Lanes: each half of a register sums its eight
+// 16-bit lanes, and the low half's total is added to the high half. Second
+// pass: rows_kernel.h's loop, the frame in two 32-byte registers, each
+// entry one blend of its row, one mask for its capitals (as in
+// rows_sse2.cpp) and one blend for the line end; an entry of up to 31
+// letters prints with a single store.
+//
+// Needs AVX2 (cpu_features.h: cpuAvx2). Chosen at run time by zv::start
+// (decoder.cpp) as DecodePath::avx2, the fastest where the processor has
+// it; tests/test_decode_paths.cpp holds it against plain for every length,
+// and the fuzz targets on any bytes.
+#include "cpu_features.h"
+
+#if ZV_X86_INTRINSICS
 #include <immintrin.h>
 
 #define ZV_ROWS_TARGET __attribute__((target("avx2")))
 #include "rows_kernel.h"
+#include "rows_spread.h"
 
 namespace zv {
 
 namespace {
 
-// Adds each 16-bit lane's predecessors to it.
-ZV_ROWS_TARGET inline __m256i runningSum(__m256i x)
-{
-    x = _mm256_add_epi16(x, _mm256_slli_si256(x, 2));
-    x = _mm256_add_epi16(x, _mm256_slli_si256(x, 4));
-    x = _mm256_add_epi16(x, _mm256_slli_si256(x, 8));
-    // The low half's total into the high half.
-    __m256i total = _mm256_shuffle_epi32(_mm256_shufflehi_epi16(x, 0xFF), 0xFF);
-    return _mm256_add_epi16(x, _mm256_permute2x128_si256(total, total, 0x08));
-}
+// The first pass's register operations (rows_spread.h), 32 bytes wide: a
+// byte operation is one instruction, and the 16-bit lanes of each half are
+// widened from a 16-byte half.
+struct Avx2Lanes {
+    using Reg = __m256i;
+    static constexpr std::size_t width = 32;
 
-// The low (h 0) or high 16 bytes of x.
-ZV_ROWS_TARGET inline __m128i half(__m256i x, int h)
-{
-    return h == 0 ? _mm256_castsi256_si128(x) : _mm256_extracti128_si256(x, 1);
-}
-
-// The 32 bytes of two registers of 16-bit lanes, in order.
-ZV_ROWS_TARGET inline __m256i narrowed(__m256i low, __m256i high)
-{
-    return _mm256_permute4x64_epi64(_mm256_packus_epi16(low, high), 0xD8);
-}
-
-ZV_ROWS_TARGET int spreadChunkAvx2(const unsigned char* q, int n, int& cursor, Rows& r)
-{
-    const __m256i reciprocal = _mm256_set1_epi16(static_cast<short>((0xFFFF + n) / n));
-    const __m256i length = _mm256_set1_epi16(static_cast<short>(n));
-    const __m256i drop = _mm256_set1_epi16(dropPlace);
-    const __m256i capital = _mm256_set1_epi16(capitals);
-    __m256i sum = _mm256_set1_epi16(static_cast<short>(cursor));  // before the bytes at hand
-    alignas(32) std::array<unsigned short, chunkBytes> at;
-    alignas(32) std::array<unsigned char, chunkBytes> code;
-    r.bytes = chunkLength(n);
-    const auto bytes = static_cast<std::size_t>(r.bytes);
-    r.modifierBytes = {};
-    for (std::size_t i = 0; i < bytes; i += 32) {
-        __m256i x = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(q + i));
-        __m256i letter = _mm256_cmpeq_epi8(_mm256_min_epu8(x, _mm256_set1_epi8(static_cast<char>(0xCF))), x);
-        r.modifierBytes[i / 64] |= std::uint64_t{~static_cast<std::uint32_t>(_mm256_movemask_epi8(letter))} << (i % 64);
-        __m256i isCapital = _mm256_cmpeq_epi8(_mm256_and_si256(x, _mm256_set1_epi8(static_cast<char>(0xF8))),
-                                              _mm256_set1_epi8(static_cast<char>(packByte(capitalCode, 0))));
-        __m256i step = _mm256_sub_epi8(_mm256_and_si256(x, _mm256_set1_epi8(maxOffset)), letter);
-        _mm256_store_si256(reinterpret_cast<__m256i*>(code.data() + i),
-                           _mm256_add_epi8(_mm256_and_si256(_mm256_srli_epi16(x, 3), _mm256_set1_epi8(0x1F)),
-                                           _mm256_set1_epi8(firstCode)));
-        __m256i entries[2], places[2];
-        for (int h = 0; h < 2; ++h) {
-            __m256i after = _mm256_add_epi16(runningSum(_mm256_cvtepu8_epi16(half(step, h))), sum);
-            sum = _mm256_permute4x64_epi64(_mm256_shufflehi_epi16(after, 0xFF), 0xFF);
-            __m256i isLetter = _mm256_cvtepi8_epi16(half(letter, h));
-            __m256i isCap = _mm256_cvtepi8_epi16(half(isCapital, h));
-            __m256i place = _mm256_add_epi16(after, isLetter);  // without its own letter
-            __m256i entry = _mm256_mulhi_epu16(place, reciprocal);
-            place = _mm256_sub_epi16(place, _mm256_mullo_epi16(entry, length));
-            __m256i slot = _mm256_blendv_epi8(_mm256_blendv_epi8(drop, _mm256_add_epi16(place, capital), isCap),
-                                              place, isLetter);
-            _mm256_store_si256(reinterpret_cast<__m256i*>(at.data() + i + 16 * h),
-                               _mm256_add_epi16(_mm256_slli_epi16(entry, 7), slot));
-            entries[h] = entry;
-            places[h] = place;
-        }
-        _mm256_storeu_si256(reinterpret_cast<__m256i*>(r.entry.data() + i), narrowed(entries[0], entries[1]));
-        _mm256_storeu_si256(reinterpret_cast<__m256i*>(r.place.data() + i), narrowed(places[0], places[1]));
+    ZV_ROWS_TARGET static Reg load(const unsigned char* p) { return _mm256_loadu_si256(reinterpret_cast<const Reg*>(p)); }
+    ZV_ROWS_TARGET static void store(void* p, Reg x) { _mm256_store_si256(static_cast<Reg*>(p), x); }
+    ZV_ROWS_TARGET static void storeu(void* p, Reg x) { _mm256_storeu_si256(static_cast<Reg*>(p), x); }
+    ZV_ROWS_TARGET static Reg set8(int c) { return _mm256_set1_epi8(static_cast<char>(c)); }
+    ZV_ROWS_TARGET static Reg set16(int s) { return _mm256_set1_epi16(static_cast<short>(s)); }
+    ZV_ROWS_TARGET static Reg and_(Reg a, Reg b) { return _mm256_and_si256(a, b); }
+    ZV_ROWS_TARGET static Reg add8(Reg a, Reg b) { return _mm256_add_epi8(a, b); }
+    ZV_ROWS_TARGET static Reg sub8(Reg a, Reg b) { return _mm256_sub_epi8(a, b); }
+    ZV_ROWS_TARGET static Reg cmpeq8(Reg a, Reg b) { return _mm256_cmpeq_epi8(a, b); }
+    ZV_ROWS_TARGET static Reg min8(Reg a, Reg b) { return _mm256_min_epu8(a, b); }
+    ZV_ROWS_TARGET static std::uint64_t bits(Reg x) { return static_cast<std::uint32_t>(_mm256_movemask_epi8(x)); }
+    template <int k>
+    ZV_ROWS_TARGET static Reg shiftRight16(Reg x) { return _mm256_srli_epi16(x, k); }
+    template <int k>
+    ZV_ROWS_TARGET static Reg shiftLeft16(Reg x) { return _mm256_slli_epi16(x, k); }
+    ZV_ROWS_TARGET static Reg add16(Reg a, Reg b) { return _mm256_add_epi16(a, b); }
+    ZV_ROWS_TARGET static Reg sub16(Reg a, Reg b) { return _mm256_sub_epi16(a, b); }
+    ZV_ROWS_TARGET static Reg mulhi16(Reg a, Reg b) { return _mm256_mulhi_epu16(a, b); }
+    ZV_ROWS_TARGET static Reg mullo16(Reg a, Reg b) { return _mm256_mullo_epi16(a, b); }
+    ZV_ROWS_TARGET static __m128i half(Reg x, int h)
+    {
+        return h == 0 ? _mm256_castsi256_si128(x) : _mm256_extracti128_si256(x, 1);
     }
-    unsigned char* rows = r.rows[0].data();
-#pragma GCC unroll 16
-    for (std::size_t i = 0; i < bytes; ++i)
-        rows[at[i]] = code[i];
-    int entries = r.entry[bytes - 1];
-    cursor = (_mm256_cvtsi256_si32(sum) & 0xFFFF) - entries * n;
-    return entries;
-}
+    ZV_ROWS_TARGET static Reg widen(Reg x, int h) { return _mm256_cvtepu8_epi16(half(x, h)); }
+    ZV_ROWS_TARGET static Reg widenMask(Reg x, int h) { return _mm256_cvtepi8_epi16(half(x, h)); }
+    ZV_ROWS_TARGET static Reg runningSum16(Reg x)
+    {
+        x = _mm256_add_epi16(x, _mm256_slli_si256(x, 2));
+        x = _mm256_add_epi16(x, _mm256_slli_si256(x, 4));
+        x = _mm256_add_epi16(x, _mm256_slli_si256(x, 8));
+        // The low half's total into the high half.
+        __m256i total = _mm256_shuffle_epi32(_mm256_shufflehi_epi16(x, 0xFF), 0xFF);
+        return _mm256_add_epi16(x, _mm256_permute2x128_si256(total, total, 0x08));
+    }
+    ZV_ROWS_TARGET static Reg lastLane16(Reg x)
+    {
+        return _mm256_permute4x64_epi64(_mm256_shufflehi_epi16(x, 0xFF), 0xFF);
+    }
+    ZV_ROWS_TARGET static Reg select(Reg m, Reg a, Reg b) { return _mm256_blendv_epi8(b, a, m); }
+    ZV_ROWS_TARGET static Reg narrow(Reg lo, Reg hi)
+    {
+        return _mm256_permute4x64_epi64(_mm256_packus_epi16(lo, hi), 0xD8);
+    }
+    ZV_ROWS_TARGET static int low16(Reg x) { return _mm256_cvtsi256_si32(x) & 0xFFFF; }
+};
 
 struct Avx2Frame {
     struct Frame {
@@ -96,7 +88,7 @@ struct Avx2Frame {
 
     static int spread(const unsigned char* q, int n, int& cursor, Rows& r)
     {
-        return spreadChunkAvx2(q, n, cursor, r);
+        return spreadChunkWith<Avx2Lanes>(q, n, cursor, r);
     }
 
     ZV_ROWS_TARGET static Frame load(const Entry& e)

@@ -1,8 +1,13 @@
 // Reading a chunk (rows.h): the first pass, then the second's loop over
-// the entries, written once for every instruction set. A kernel file defines ZV_ROWS_TARGET (the function
-// attribute that compiles for its instruction set) and a type of frame
-// operations, includes this file, and instantiates readChunkWith; all of it
-// stays inside that file.
+// the entries, written once for every instruction set; what it prints is
+// what the reading rule (decoder.cpp's decodeBlock) prints for the
+// chunk's bytes. A kernel file (rows_portable.cpp, rows_sse2.cpp,
+// rows_avx2.cpp) defines ZV_ROWS_TARGET (the function attribute that
+// compiles for its instruction set) and a type of frame operations,
+// includes this file, and instantiates readChunkWith; all of it stays
+// inside that file. Entries with modifiers other than capitals print the
+// plain way (printModifiedRow, outputModified), so that the kernels only
+// move letters and capitals.
 //
 // The frame operations, V:
 //   V::spread(q, n, cursor, r)     the first pass (spreadChunk)
@@ -13,10 +18,13 @@
 //                                  row's letters (only places 0 to 31 when
 //                                  not Wide)
 //   V::print<Wide>(p, f, row, end, n)  stores the n letters, those under
-//                                  the row's capitals upper case, and the
-//                                  line end at p, writing at most 64 bytes;
-//                                  clears the row's capitals; returns
-//                                  p + n + 1 (n below 32 when not Wide)
+//                                  the row's capitals made capitals as
+//                                  format.h's capitalized does (every
+//                                  code has bit 6 set, '?' has not), and
+//                                  the line end at p, writing at most 64
+//                                  bytes; clears the row's capitals;
+//                                  returns p + n + 1 (n below 32 when not
+//                                  Wide)
 //   V::LineEnd, V::lineEnd(n)      what print needs to put the line end at n
 #ifndef ZV_ROWS_KERNEL_H
 #define ZV_ROWS_KERNEL_H

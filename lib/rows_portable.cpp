@@ -1,8 +1,17 @@
-// Reading a chunk in two passes (rows.h) in plain C++: the first pass is
-// spreadChunk's, a byte at a time; the second takes eight places to a
+// The decoder's portable path: reading a chunk in two passes (rows.h) in
+// plain C++, the text the reading rule (decoder.cpp's decodeBlock) prints
+// for the chunk's bytes. The first pass is spreadChunk's (rows.cpp), a
+// byte at a time; the second is rows_kernel.h's loop, eight places to a
 // 64-bit word. Every code, 'a' to 0x7F, has bit 6 set, and '?' has not: a
 // row's byte holds a letter (or a capital) exactly where bit 6 is set, and
-// so does the frame.
+// so does the frame, and a capital clears bit 5 of a letter under it
+// (format.h's capitalized).
+//
+// Needs nothing of the processor: it is the fast path of every build
+// without x86 kernels (ZV_PORTABLE, or another processor), and x86 builds
+// compile it too. Chosen by zv::start (decoder.cpp) as
+// DecodePath::portable; tests/test_decode_paths.cpp holds it against plain
+// in every build.
 #include <cstdint>
 #include <cstring>
 

@@ -1,101 +1,74 @@
-// Reading a chunk in two passes (rows.h) with SSE2.
+// The decoder's sse2 path: reading a chunk in two passes (rows.h) with
+// SSE2, the text the reading rule (decoder.cpp's decodeBlock) prints for
+// the chunk's bytes.
 //
-// First pass: the place of byte i, counted from the start of the chunk's
-// first entry, is the cursor before the chunk plus the offsets of bytes 0
-// to i and the letters among bytes 0 to i - 1: a running sum in 16-bit
-// lanes. Its entry is that place divided by the length (a multiply by the
-// length's reciprocal, exact for the places of a chunk), and what is left
-// over is its place in the entry. Then each byte is dropped into its row.
+// First pass: spreadChunkWith (rows_spread.h) sixteen bytes to a register,
+// by the operations of Sse2Lanes. Second pass: rows_kernel.h's loop, the
+// frame in four 16-byte registers; a row's zero bytes keep the frame's
+// letters, and a capital clears bit 5 of a letter under it (every code has
+// bit 6 set, '?' has not, so that a capital leaves an unfilled place as it
+// is).
 //
-// Second pass: the frame in four 16-byte registers; a row's zero bytes keep
-// the frame's letters, and a capital clears bit 5 of a letter under it
-// (every code has bit 6 set, '?' has not).
-#if defined(__SSE2__)
+// Needs SSE2 (cpu_features.h: cpuSse2). Chosen at run time by zv::start
+// (decoder.cpp) as DecodePath::sse2; tests/test_decode_paths.cpp holds it
+// against plain for every length, and the fuzz targets on any bytes.
+#include "cpu_features.h"
+
+#if ZV_X86_INTRINSICS
 #include <emmintrin.h>
 
 #define ZV_ROWS_TARGET __attribute__((target("sse2")))
 #include "rows_kernel.h"
+#include "rows_spread.h"
 
 namespace zv {
 
 namespace {
 
-// Adds each 16-bit lane's predecessors to it.
-ZV_ROWS_TARGET inline __m128i runningSum(__m128i x)
-{
-    x = _mm_add_epi16(x, _mm_slli_si128(x, 2));
-    x = _mm_add_epi16(x, _mm_slli_si128(x, 4));
-    return _mm_add_epi16(x, _mm_slli_si128(x, 8));
-}
+// The first pass's register operations (rows_spread.h), 16 bytes wide.
+struct Sse2Lanes {
+    using Reg = __m128i;
+    static constexpr std::size_t width = 16;
 
-// The last 16-bit lane in every lane.
-ZV_ROWS_TARGET inline __m128i lastLane(__m128i x)
-{
-    x = _mm_shufflehi_epi16(x, 0xFF);
-    return _mm_unpackhi_epi64(x, x);
-}
-
-}  // namespace
-
-ZV_ROWS_TARGET int spreadChunkSse2(const unsigned char* q, int n, int& cursor, Rows& r)
-{
-    // ceil(2^16 / n): the quotient of the places of a chunk by n is their
-    // product with it, shifted down by 16.
-    const __m128i reciprocal = _mm_set1_epi16(static_cast<short>((0xFFFF + n) / n));
-    const __m128i length = _mm_set1_epi16(static_cast<short>(n));
-    const __m128i drop = _mm_set1_epi16(dropPlace);
-    const __m128i capital = _mm_set1_epi16(capitals);
-    __m128i sum = _mm_set1_epi16(static_cast<short>(cursor));  // before the bytes at hand
-    // Each byte's row and slot in it, as one index into the rows, and code.
-    alignas(16) std::array<unsigned short, chunkBytes> at;
-    alignas(16) std::array<unsigned char, chunkBytes> code;
-    r.bytes = chunkLength(n);
-    const auto bytes = static_cast<std::size_t>(r.bytes);
-    r.modifierBytes = {};
-    for (std::size_t i = 0; i < bytes; i += 16) {
-        __m128i x = _mm_loadu_si128(reinterpret_cast<const __m128i*>(q + i));
-        __m128i letter = _mm_cmpeq_epi8(_mm_min_epu8(x, _mm_set1_epi8(static_cast<char>(0xCF))), x);
-        r.modifierBytes[i / 64] |= std::uint64_t{~static_cast<unsigned>(_mm_movemask_epi8(letter)) & 0xFFFF} << (i % 64);
-        __m128i isCapital = _mm_cmpeq_epi8(_mm_and_si128(x, _mm_set1_epi8(static_cast<char>(0xF8))),
-                                           _mm_set1_epi8(static_cast<char>(packByte(capitalCode, 0))));
-        __m128i step = _mm_sub_epi8(_mm_and_si128(x, _mm_set1_epi8(maxOffset)), letter);  // offset + letter
-        _mm_store_si128(reinterpret_cast<__m128i*>(code.data() + i),
-                        _mm_add_epi8(_mm_and_si128(_mm_srli_epi16(x, 3), _mm_set1_epi8(0x1F)),
-                                     _mm_set1_epi8(firstCode)));
-        __m128i entries[2], places[2];
-        for (int h = 0; h < 2; ++h) {
-            __m128i s = h == 0 ? _mm_unpacklo_epi8(step, _mm_setzero_si128())
-                               : _mm_unpackhi_epi8(step, _mm_setzero_si128());
-            __m128i isLetter = h == 0 ? _mm_unpacklo_epi8(letter, letter) : _mm_unpackhi_epi8(letter, letter);
-            __m128i isCap = h == 0 ? _mm_unpacklo_epi8(isCapital, isCapital) : _mm_unpackhi_epi8(isCapital, isCapital);
-            __m128i after = _mm_add_epi16(runningSum(s), sum);
-            sum = lastLane(after);
-            __m128i place = _mm_add_epi16(after, isLetter);  // without its own letter
-            __m128i entry = _mm_mulhi_epu16(place, reciprocal);
-            place = _mm_sub_epi16(place, _mm_mullo_epi16(entry, length));
-            // rowSlot: the place, capitals + place, or the drop place.
-            __m128i slot = _mm_or_si128(_mm_and_si128(isCap, _mm_add_epi16(place, capital)),
-                                        _mm_andnot_si128(isCap, drop));
-            slot = _mm_or_si128(_mm_and_si128(isLetter, place), _mm_andnot_si128(isLetter, slot));
-            _mm_store_si128(reinterpret_cast<__m128i*>(at.data() + i + 8 * h),
-                            _mm_add_epi16(_mm_slli_epi16(entry, 7), slot));
-            entries[h] = entry;
-            places[h] = place;
-        }
-        static_assert(rowBytes == 1 << 7);
-        _mm_storeu_si128(reinterpret_cast<__m128i*>(r.entry.data() + i), _mm_packus_epi16(entries[0], entries[1]));
-        _mm_storeu_si128(reinterpret_cast<__m128i*>(r.place.data() + i), _mm_packus_epi16(places[0], places[1]));
+    ZV_ROWS_TARGET static Reg load(const unsigned char* p) { return _mm_loadu_si128(reinterpret_cast<const Reg*>(p)); }
+    ZV_ROWS_TARGET static void store(void* p, Reg x) { _mm_store_si128(static_cast<Reg*>(p), x); }
+    ZV_ROWS_TARGET static void storeu(void* p, Reg x) { _mm_storeu_si128(static_cast<Reg*>(p), x); }
+    ZV_ROWS_TARGET static Reg set8(int c) { return _mm_set1_epi8(static_cast<char>(c)); }
+    ZV_ROWS_TARGET static Reg set16(int s) { return _mm_set1_epi16(static_cast<short>(s)); }
+    ZV_ROWS_TARGET static Reg and_(Reg a, Reg b) { return _mm_and_si128(a, b); }
+    ZV_ROWS_TARGET static Reg add8(Reg a, Reg b) { return _mm_add_epi8(a, b); }
+    ZV_ROWS_TARGET static Reg sub8(Reg a, Reg b) { return _mm_sub_epi8(a, b); }
+    ZV_ROWS_TARGET static Reg cmpeq8(Reg a, Reg b) { return _mm_cmpeq_epi8(a, b); }
+    ZV_ROWS_TARGET static Reg min8(Reg a, Reg b) { return _mm_min_epu8(a, b); }
+    ZV_ROWS_TARGET static std::uint64_t bits(Reg x) { return static_cast<unsigned>(_mm_movemask_epi8(x)); }
+    template <int k>
+    ZV_ROWS_TARGET static Reg shiftRight16(Reg x) { return _mm_srli_epi16(x, k); }
+    template <int k>
+    ZV_ROWS_TARGET static Reg shiftLeft16(Reg x) { return _mm_slli_epi16(x, k); }
+    ZV_ROWS_TARGET static Reg add16(Reg a, Reg b) { return _mm_add_epi16(a, b); }
+    ZV_ROWS_TARGET static Reg sub16(Reg a, Reg b) { return _mm_sub_epi16(a, b); }
+    ZV_ROWS_TARGET static Reg mulhi16(Reg a, Reg b) { return _mm_mulhi_epu16(a, b); }
+    ZV_ROWS_TARGET static Reg mullo16(Reg a, Reg b) { return _mm_mullo_epi16(a, b); }
+    ZV_ROWS_TARGET static Reg widen(Reg x, int h)
+    {
+        return h == 0 ? _mm_unpacklo_epi8(x, _mm_setzero_si128()) : _mm_unpackhi_epi8(x, _mm_setzero_si128());
     }
-    unsigned char* rows = r.rows[0].data();
-#pragma GCC unroll 16
-    for (std::size_t i = 0; i < bytes; ++i)
-        rows[at[i]] = code[i];
-    int entries = r.entry[bytes - 1];
-    cursor = (_mm_cvtsi128_si32(sum) & 0xFFFF) - entries * n;
-    return entries;
-}
-
-namespace {
+    ZV_ROWS_TARGET static Reg widenMask(Reg x, int h) { return h == 0 ? _mm_unpacklo_epi8(x, x) : _mm_unpackhi_epi8(x, x); }
+    ZV_ROWS_TARGET static Reg runningSum16(Reg x)
+    {
+        x = _mm_add_epi16(x, _mm_slli_si128(x, 2));
+        x = _mm_add_epi16(x, _mm_slli_si128(x, 4));
+        return _mm_add_epi16(x, _mm_slli_si128(x, 8));
+    }
+    ZV_ROWS_TARGET static Reg lastLane16(Reg x)
+    {
+        x = _mm_shufflehi_epi16(x, 0xFF);
+        return _mm_unpackhi_epi64(x, x);
+    }
+    ZV_ROWS_TARGET static Reg select(Reg m, Reg a, Reg b) { return _mm_or_si128(_mm_and_si128(m, a), _mm_andnot_si128(m, b)); }
+    ZV_ROWS_TARGET static Reg narrow(Reg lo, Reg hi) { return _mm_packus_epi16(lo, hi); }
+    ZV_ROWS_TARGET static int low16(Reg x) { return _mm_cvtsi128_si32(x) & 0xFFFF; }
+};
 
 struct Sse2Frame {
     struct Frame {
@@ -105,7 +78,7 @@ struct Sse2Frame {
 
     static int spread(const unsigned char* q, int n, int& cursor, Rows& r)
     {
-        return spreadChunkSse2(q, n, cursor, r);
+        return spreadChunkWith<Sse2Lanes>(q, n, cursor, r);
     }
 
     ZV_ROWS_TARGET static Frame load(const Entry& e)

@@ -466,7 +466,7 @@ zvdb_status zvdb_writer_new(zvdb_writer** writer, int length)
         zv::destroy(lone);
         return ZVDB_NO_MEMORY;
     }
-    zv::setPath(*w, zv::available(zv::EncodePath::avx2) ? zv::EncodePath::avx2 : zv::EncodePath::plain);
+    zv::setPath(*w, zv::fastestEncodePath());
     *writer = w;
     return ZVDB_OK;
 }

@@ -8,13 +8,14 @@
 #ifndef ZV_TEXTIN_H
 #define ZV_TEXTIN_H
 
+#include "cpu_features.h"
 #include "format.h"
 
 #include <array>
 #include <bit>
 #include <cstddef>
 #include <cstring>
-#if defined(__SSE2__)
+#if ZV_SSE2_NATIVE
 #include <emmintrin.h>
 #endif
 #include <string_view>
@@ -68,7 +69,7 @@ inline LineStatus nextLine(TextInput& in, std::string_view& line)
 {
     const unsigned char* p = in.buf.data() + in.begin;
     if (in.end - in.begin >= lineWindow) {
-#if defined(__SSE2__)
+#if ZV_SSE2_NATIVE
         // Nearly all lines end within 32 characters.
         const __m128i lineEnd = _mm_set1_epi8('\n');
         __m128i x = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));

@@ -84,7 +84,7 @@ void evict()
     if (victim == encodeStateCacheHead)
         encodeStateCacheHead = nullptr;
     else
-        unlink(victim);
+        unlinkFromRing(victim);
     DatabaseFile* fp = victim->fp;
     victim->next = victim->prev = nullptr;
     victim->fp = nullptr;

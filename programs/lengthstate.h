@@ -60,7 +60,7 @@ extern std::uint64_t encodeStateUses;
 void openall();
 
 // Takes s out of the ring, and puts it in at the head.
-inline void unlink(EncodeState* s)
+inline void unlinkFromRing(EncodeState* s)
 {
     s->prev->next = s->next;
     s->next->prev = s->prev;

@@ -1,9 +1,8 @@
-// Every way the decoder reads a file (plain, and the chunk kernels in
-// plain C++, SSE2 and AVX2), and the library's reader an entry at a time,
-// print the same lines with the same status, on files zvpack writes and on
-// bytes it never would: every length, sizes around the chunk and block
-// boundaries, modifiers pending across chunks, more modifiers than an
-// entry keeps.
+// Every way the decoder reads a file (each of zv::decodePaths that this
+// build and processor run), and the library's reader an entry at a time,
+// print what the plain rule does, on files zvpack writes and on bytes it
+// never would: every length, sizes around the chunk and block boundaries,
+// modifiers pending across chunks, more modifiers than an entry keeps.
 #include "decoder.h"
 #include "format.h"
 #include "support.h"
@@ -22,19 +21,6 @@ using namespace zvtest;
 namespace {
 
 using zv::DecodePath;
-
-const DecodePath fastPaths[] = {DecodePath::portable, DecodePath::sse2, DecodePath::avx2};
-
-[[maybe_unused]] const char* pathName(DecodePath path)
-{
-    switch (path) {
-    case DecodePath::plain: return "plain";
-    case DecodePath::portable: return "portable";
-    case DecodePath::sse2: return "sse2";
-    case DecodePath::avx2: return "avx2";
-    }
-    return "?";
-}
 
 // What the decoder prints of file as a file of word length n by path, fed
 // to it in blocks of 64 KiB as zvunpack reads a file.
@@ -83,10 +69,10 @@ void expectSameOnEveryPath(const std::string& file, const std::string& what)
     SCOPED_TRACE(what);
     for (int n = 1; n <= zv::maxWordLength; ++n) {
         std::string plain = decoded(file, n, DecodePath::plain);
-        for (DecodePath path : fastPaths) {
-            if (!zv::available(path))
+        for (DecodePath path : zv::decodePaths) {
+            if (path == DecodePath::plain || !zv::available(path))
                 continue;
-            ASSERT_EQ(decoded(file, n, path), plain) << pathName(path) << ", length " << n;
+            ASSERT_EQ(decoded(file, n, path), plain) << zv::name(path) << ", length " << n;
         }
         ASSERT_EQ(readEntries(file, n), plain) << "zvdb_reader_next, length " << n;
     }
@@ -113,6 +99,7 @@ TEST(DecodePaths, PlainAndPortableRunEverywhere)
 {
     EXPECT_TRUE(zv::available(DecodePath::plain));
     EXPECT_TRUE(zv::available(DecodePath::portable));
+    EXPECT_TRUE(zv::available(zv::fastestDecodePath()));
 }
 
 TEST(DecodePaths, AgreeOnSizesAroundChunksAndBlocks)

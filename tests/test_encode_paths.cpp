@@ -1,7 +1,7 @@
-// Every way the builder writes the letters that differ from the frame
-// (plain, and all at once with AVX2 where the processor has it) writes the
-// same database, byte for byte: on Debian's word lists, and on lists made
-// to reach each fallback of the fast way (gaps of more than 7, counts
+// Every way the writer folds and writes an entry (each of zv::encodePaths
+// that this build and processor run) writes the same database as the
+// plain rule, byte for byte: on Debian's word lists, and on lists made to
+// reach each fallback of the fast ways (gaps of more than 7, counts
 // carried over from the entry before, capitals first and elsewhere, other
 // modifiers, accented letters and bytes of no letter, 33 to 40 letters).
 #include "encoder.h"
@@ -52,13 +52,22 @@ std::map<int, std::string> packedBy(const std::string& list, EncodePath path)
 void expectSameOnEveryPath(const std::string& list, const std::string& what)
 {
     SCOPED_TRACE(what);
-    if (!zv::available(EncodePath::avx2))
-        GTEST_SKIP() << "no AVX2 here: only the plain way runs";
     std::map<int, std::string> plain = packedBy(list, EncodePath::plain);
-    std::map<int, std::string> fast = packedBy(list, EncodePath::avx2);
-    ASSERT_EQ(fast.size(), plain.size());
-    for (const auto& [n, file] : plain)
-        EXPECT_TRUE(fast[n] == file) << "words." << n << " differs";
+    for (EncodePath path : zv::encodePaths) {
+        if (path == EncodePath::plain || !zv::available(path))
+            continue;
+        std::map<int, std::string> fast = packedBy(list, path);
+        ASSERT_EQ(fast.size(), plain.size()) << zv::name(path);
+        for (const auto& [n, file] : plain)
+            EXPECT_TRUE(fast[n] == file) << zv::name(path) << ": words." << n << " differs";
+    }
+}
+
+TEST(EncodePaths, PlainAndPortableRunEverywhere)
+{
+    EXPECT_TRUE(zv::available(EncodePath::plain));
+    EXPECT_TRUE(zv::available(EncodePath::portable));
+    EXPECT_TRUE(zv::available(zv::fastestEncodePath()));
 }
 
 // Entries of a few lengths, each a copy of one before it of its length with

@@ -1,0 +1,43 @@
+// The processor's features, asked once (cpu_features.h).
+#include "cpu_features.h"
+
+namespace zv {
+
+namespace {
+
+// The answer, with knownBit set once it is there; 0 before the first ask.
+constexpr unsigned knownBit = 1u << 31;
+unsigned features = 0;
+
+unsigned askProcessor()
+{
+    unsigned found = 0;
+#if ZV_X86_INTRINSICS
+    // The compiler's run-time library fills in what cpuid says in a
+    // constructor; asking again is harmless where that ran already.
+    __builtin_cpu_init();
+    if (__builtin_cpu_supports("sse2"))
+        found |= cpuSse2;
+    if (__builtin_cpu_supports("ssse3"))
+        found |= cpuSsse3;
+    if (__builtin_cpu_supports("popcnt"))
+        found |= cpuPopcnt;
+    if (__builtin_cpu_supports("avx2"))  // only where the system saves the 256-bit registers
+        found |= cpuAvx2;
+#endif
+    return found;
+}
+
+}  // namespace
+
+unsigned cpuFeatures()
+{
+    unsigned f = __atomic_load_n(&features, __ATOMIC_RELAXED);
+    if (!(f & knownBit)) {
+        f = askProcessor() | knownBit;
+        __atomic_store_n(&features, f, __ATOMIC_RELAXED);
+    }
+    return f & ~knownBit;
+}
+
+}  // namespace zv

@@ -1,0 +1,146 @@
+// The writer's sse2 path (and the ssse3 path's, which is this one with the
+// kernel of differing_ssse3.cpp): what encoder.cpp's plain rule computes,
+// folded and compared sixteen places to a register.
+//
+// An entry of 1 to 32 bytes, all ASCII letters with a capital first or
+// none, is folded in two registers (a letter's code is itself, lower
+// case), compared with the frame in them, and its letters go from them to
+// the frame; its bytes are then those the rule writes: the capital first,
+// then the differing letters, all at once by the writer's kernel where
+// their gaps allow, else one by one (encoder_rule.h). Any other entry is
+// folded by the rule, a byte at a time (foldEach), and only compared here.
+//
+// Needs SSE2 (cpu_features.h: cpuSse2; the baseline of x86-64). Chosen at
+// run time by setPath (encoder.cpp), for the writer of the entry's size;
+// tests/test_encode_paths.cpp holds every available path against plain on
+// each list it has, and the fuzz targets do on the lists they make.
+#include "encoder_sse2.h"
+
+#if ZV_X86_INTRINSICS
+#include "encoder_rule.h"
+#include "format.h"
+
+#include <cstdint>
+#include <emmintrin.h>
+
+#define ZV_SSE2 __attribute__((target("sse2")))
+
+namespace zv {
+
+namespace {
+
+// The letters of an ASCII entry of at most 32 letters, sixteen places to a
+// register, the places past the last letter holding no letter; size is
+// its length. The last sixteen places of the frame of such a length hold
+// no letter either, and are left as they are. (Longer entries, rare, fold
+// a byte at a time.)
+constexpr std::size_t asciiPlaces = 32;
+
+struct AsciiLetters {
+    __m128i words[asciiPlaces / 16];
+    std::size_t size;
+    unsigned capital;  // 1 for a capital first
+};
+
+// The sixteen places from place `first` on of an entry of length letters
+// (in every byte), loaded in x: their letters, lowerFirst (the first
+// letter's 0x20, or 0) taken in and the places past the length cleared.
+// The places within the length that hold no lower-case letter are set in
+// others.
+[[gnu::always_inline]] ZV_SSE2 inline __m128i foldWord(__m128i x, __m128i lowerFirst, __m128i length, int first,
+                                                       unsigned& others)
+{
+    x = _mm_or_si128(x, lowerFirst);
+    __m128i place = _mm_add_epi8(_mm_setr_epi8(0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15),
+                                 _mm_set1_epi8(static_cast<char>(first)));
+    __m128i mine = _mm_cmplt_epi8(place, length);
+    __m128i fromA = _mm_sub_epi8(x, _mm_set1_epi8(firstCode));
+    __m128i letter = _mm_cmpeq_epi8(_mm_min_epu8(fromA, _mm_set1_epi8('z' - firstCode)), fromA);
+    others |= static_cast<unsigned>(_mm_movemask_epi8(_mm_andnot_si128(letter, mine)));
+    return _mm_and_si128(x, mine);
+}
+
+// The fast fold: false for an entry it does not take (p undefined).
+[[gnu::always_inline]] ZV_SSE2 inline bool foldAscii(std::string_view entry, AsciiLetters& p)
+{
+    std::size_t size = entry.size();
+    if (size == 0 || size > asciiPlaces)
+        return false;
+    unsigned capital = static_cast<unsigned char>(entry[0] - 'A') < 26;
+    const __m128i length = _mm_set1_epi8(static_cast<char>(size));
+    const auto* in = reinterpret_cast<const __m128i*>(entry.data());
+    unsigned others = 0;
+    p.words[0] = foldWord(_mm_loadu_si128(in), _mm_cvtsi32_si128(static_cast<int>(capital * 0x20)), length, 0,
+                          others);
+    p.words[1] = foldWord(_mm_loadu_si128(in + 1), _mm_setzero_si128(), length, 16, others);
+    p.size = size;
+    p.capital = capital;
+    return others == 0;
+}
+
+// Bit i set where a place of the first `places` (a multiple of 16) of the
+// frame differs from letters.
+[[gnu::always_inline]] ZV_SSE2 inline std::uint64_t differingPlaces(const unsigned char* frame,
+                                                                    const __m128i* letters, std::size_t places)
+{
+    std::uint64_t mask = 0;
+    for (std::size_t i = 0; i < places; i += 16) {
+        __m128i a = _mm_loadu_si128(reinterpret_cast<const __m128i*>(frame + i));
+        auto same = static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(a, letters[i / 16])));
+        mask |= std::uint64_t{~same & 0xFFFF} << i;
+    }
+    return mask;
+}
+
+// Writes an ASCII entry the fast way: its letters go from registers to the
+// frame, and its differing letters are written all at once where the gaps
+// allow; the same bytes as the rule writes.
+ZV_SSE2 zvdb_status encodeAscii(zvdb_writer* const* writers, const AsciiLetters& p)
+{
+    int n = static_cast<int>(p.size);
+    zvdb_writer* esp = nullptr;
+    if (zvdb_status status = writerFor(writers, n, esp))
+        return status;
+    std::uint64_t differ = differingPlaces(esp->frame.data(), p.words, asciiPlaces) & ((std::uint64_t{1} << n) - 1);
+    for (std::size_t i = 0; i < asciiPlaces; i += 16)
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(esp->frame.data() + i), p.words[i / 16]);
+    Writer w{esp->bytes + esp->used, esp->frame.data(), -esp->offset};
+    if (p.capital)
+        writeModifier(w, 0, capitalCode);
+    if (esp->kernel)
+        writeAtOnce(w, esp->kernel, differ, esp->frame.data(), n);
+    finishEntry(w, esp, differ, n);
+    return ZVDB_OK;
+}
+
+// Folds any other entry by the rule, compares it with the frame a whole
+// frame at a time, and writes it: kept out of the fast way's code.
+[[gnu::noinline]] ZV_SSE2 zvdb_status encodeEach(zvdb_writer* const* writers, std::string_view entry, int& letters)
+{
+    Folded f;
+    foldEach(entry, f);
+    letters = f.wordlength;
+    zvdb_writer* esp = nullptr;
+    if (zvdb_status status = writerFor(writers, f.wordlength, esp))
+        return status;
+    __m128i words[wholeFrame / 16];
+    for (std::size_t i = 0; i < wholeFrame; i += 16)
+        words[i / 16] = _mm_loadu_si128(reinterpret_cast<const __m128i*>(f.letters.data() + i));
+    std::uint64_t differ = differingPlaces(esp->frame.data(), words, wholeFrame);
+    return writeFolded(esp, f, differ & ((std::uint64_t{1} << f.wordlength) - 1));
+}
+
+}  // namespace
+
+ZV_SSE2 zvdb_status encodeSse2(zvdb_writer* const* writers, std::string_view entry, int& letters)
+{
+    AsciiLetters p;
+    if (foldAscii(entry, p)) {
+        letters = static_cast<int>(p.size);
+        return encodeAscii(writers, p);
+    }
+    return encodeEach(writers, entry, letters);
+}
+
+}  // namespace zv
+#endif

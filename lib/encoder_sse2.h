@@ -1,0 +1,28 @@
+// The writer's x86 paths (encoder_sse2.cpp, differing_ssse3.cpp), as
+// constants that are null where the build compiles no x86 kernel
+// (cpu_features.h), so that the choice of a path needs no #if.
+#ifndef ZV_ENCODER_SSE2_H
+#define ZV_ENCODER_SSE2_H
+
+#include "cpu_features.h"
+#include "differing.h"
+#include "encoder.h"
+
+#include <string_view>
+
+namespace zv {
+
+#if ZV_X86_INTRINSICS
+// The sse2 and ssse3 paths' way with an entry: as encode, with the kernel
+// of the writer of its letters.
+zvdb_status encodeSse2(zvdb_writer* const* writers, std::string_view entry, int& letters);
+inline constexpr EntryEncoder sse2Encoder = encodeSse2;
+inline constexpr DifferingKernel ssse3Kernel = writeDifferingSsse3;
+#else
+inline constexpr EntryEncoder sse2Encoder = nullptr;
+inline constexpr DifferingKernel ssse3Kernel = nullptr;
+#endif
+
+}  // namespace zv
+
+#endif
