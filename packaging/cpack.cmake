@@ -30,12 +30,12 @@ set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
 set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
 set(CPACK_PACKAGE_DESCRIPTION
-    "zvpack reads a word list in ISO 8859-1, one word or phrase a line, and
-writes it as a database of one small file per number of letters, each
-entry coded against the entry before it of the same length. zvunpack
-prints the entries of one database file back. The round trip keeps the
-letters, their case, and the spaces, apostrophes and hyphens before a
-letter.")
+    "zvpack reads a word list in UTF-8 or ISO 8859-1, one word or phrase
+a line, and writes it as a database of one small file per number of
+letters, each entry coded against the entry before it of the same
+length. zvunpack prints the entries of one database file back. The round
+trip keeps the letters, their case, and the spaces, apostrophes and
+hyphens before a letter.")
 
 # One package per component. The programs link libzvdb statically, so
 # zvtools needs no libzvdb1. libzvdb1 has the shlibs file that gives a

@@ -1,4 +1,4 @@
-// zvpack: builds the word database from a word list in ISO 8859-1.
+// zvpack: builds the word database from a word list in UTF-8 or ISO 8859-1.
 //
 //   zvpack LIST        (- for the standard input; see options.h)
 //
