@@ -14,10 +14,6 @@ namespace zv {
 
 namespace {
 
-// The longest line an entry prints as: its letters, a character for each
-// modifier, and the line end.
-constexpr std::size_t maxPrinted = maxWordLength + maxModifiers + 1;
-
 // Room past the text that the fast paths may overwrite: a whole frame
 // copied for a shorter entry, a register stored past a line end.
 constexpr std::size_t chunkSlack = 128;
@@ -44,8 +40,9 @@ constexpr std::size_t chunkSlack = 128;
 
 namespace {
 
-// Prints the entry of fn letters at p, which has room for maxPrinted
-// characters; returns the end of what it printed.
+// Prints the entry of fn letters at p, which has room for its letters, a
+// character for each modifier, the line end, and the whole frame's copy;
+// returns the end of what it printed.
 inline unsigned char* output(unsigned char* p, int fn, const Entry& e)
 {
     if (e.modifiers != 0)
