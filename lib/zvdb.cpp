@@ -371,12 +371,9 @@ zvdb_status zvdb_decode(const void* data, size_t size, int length, char* text, s
                         size_t* text_size)
 {
     *text_size = 0;
-    if (length < 1 || length > zv::maxWordLength)
-        return ZVDB_BAD_LENGTH;
-    zvdb_decoder* d = zv::make<zvdb_decoder>();
-    if (!d)
-        return ZVDB_NO_MEMORY;
-    zv::start(*d, length);
+    zvdb_decoder* d = nullptr;
+    if (zvdb_status made = zvdb_decoder_new(&d, length))
+        return made;
     const auto* q = static_cast<const unsigned char*>(data);
     auto* out = reinterpret_cast<unsigned char*>(text);
     zvdb_status status = ZVDB_OK;
