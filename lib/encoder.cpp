@@ -51,9 +51,9 @@ constexpr std::array<unsigned char, 256> transliteration = [] {
 }();
 
 // Most entries are ASCII letters, all lower case or with a capital first:
-// their letters are their own codes, taken a word at a time, reading into
-// the slack after the entry; the places past the last letter are left
-// holding no letter.
+// their letters are their own codes, taken a word at a time (reading into
+// the slack after a padded entry); the places past the last letter are
+// left holding no letter.
 static_assert(entrySlack >= wholeFrame);
 
 // True when the eight bytes of x are all lower-case ASCII letters. Bytes
@@ -68,9 +68,27 @@ constexpr bool allLowerCase(std::uint64_t x)
     return (fromA & ~pastZ & ~x & high) == high;
 }
 
+// Up to eight bytes (m, 1 to 8) at p in the low places of a word, read
+// within them alone: two loads that overlap, the places past m holding
+// whatever the loads brought.
+std::uint64_t loadWithin(const char* p, std::size_t m)
+{
+    if (m >= 4) {
+        std::uint32_t a, b;
+        std::memcpy(&a, p, 4);
+        std::memcpy(&b, p + m - 4, 4);
+        return a | std::uint64_t{b} << (8 * (m - 4));
+    }
+    return static_cast<unsigned char>(p[0]) | std::uint64_t{static_cast<unsigned char>(p[m / 2])} << (8 * (m / 2)) |
+           std::uint64_t{static_cast<unsigned char>(p[m - 1])} << (8 * (m - 1));
+}
+
 // The portable fold: an entry of up to 40 ASCII letters, a capital first
 // or none, eight places to a word; false (f undefined) for any other,
-// which foldEach then folds. The same Folded as foldEach's.
+// which foldEach then folds. The same Folded as foldEach's. Padded: the
+// entry is followed by entrySlack readable bytes, and read eight bytes at
+// a time; else only its own bytes are read.
+template <bool Padded>
 bool foldAscii(std::string_view entry, Folded& f)
 {
     std::size_t size = entry.size();
@@ -82,9 +100,12 @@ bool foldAscii(std::string_view entry, Folded& f)
     std::uint64_t lowerFirst = capital * std::uint64_t{0x20};
     for (std::size_t i = 0; i < size; i += 8) {
         std::uint64_t x;
-        std::memcpy(&x, entry.data() + i, 8);
-        // The bytes past the entry pass as letters, and are then cleared.
         std::size_t mine = size - i < 8 ? size - i : 8;
+        if (Padded || mine == 8)
+            std::memcpy(&x, entry.data() + i, 8);
+        else
+            x = loadWithin(entry.data() + i, mine);
+        // The bytes past the entry pass as letters, and are then cleared.
         std::uint64_t keep = ~std::uint64_t{0} >> (64 - 8 * mine);
         x = (x & keep) | (as & ~keep) | lowerFirst;
         lowerFirst = 0;
@@ -98,13 +119,6 @@ bool foldAscii(std::string_view entry, Folded& f)
     f.modifierCodes[0] = capitalCode;
     f.modifierPositions[0] = 0;
     return true;
-}
-
-// The portable fold where it applies, else the rule's.
-void fold(std::string_view entry, Folded& f)
-{
-    if (!foldAscii(entry, f))
-        foldEach(entry, f);
 }
 
 // Bit i set where letter i differs from the frame, for the n letters.
@@ -142,22 +156,25 @@ zvdb_status encodeByRule(zvdb_writer* const* writers, std::string_view entry, in
 }
 
 // The portable path.
+template <bool Padded>
 zvdb_status encodePortable(zvdb_writer* const* writers, std::string_view entry, int& letters)
 {
     Folded f;
-    fold(entry, f);
+    if (!foldAscii<Padded>(entry, f))
+        foldEach(entry, f);
     letters = f.wordlength;
     return encodeFolded(writers, f);
 }
 
-// Each path's encoder and kernel; null where this build has none.
-EntryEncoder encoderOf(EncodePath path)
+// Each path's encoder and kernel; null where this build has none. Padded:
+// the encoder of entries followed by entrySlack readable bytes.
+EntryEncoder encoderOf(EncodePath path, bool padded)
 {
     switch (path) {
     case EncodePath::plain: return encodeByRule;
-    case EncodePath::portable: return encodePortable;
+    case EncodePath::portable: return padded ? encodePortable<true> : encodePortable<false>;
     case EncodePath::sse2:
-    case EncodePath::ssse3: return sse2Encoder;
+    case EncodePath::ssse3: return padded ? sse2PaddedEncoder : sse2Encoder;
     }
     return nullptr;
 }
@@ -258,9 +275,16 @@ zvdb_status encode(zvdb_writer* const* writers, std::string_view entry, int& let
     return (w ? w->encodeEntry : encodeByRule)(writers, entry, letters);
 }
 
+zvdb_status encodePadded(zvdb_writer* const* writers, std::string_view entry, int& letters)
+{
+    std::size_t size = entry.size();
+    const zvdb_writer* w = size - 1 < std::size_t{maxWordLength} ? writers[size - 1] : nullptr;
+    return (w ? w->encodePaddedEntry : encodeByRule)(writers, entry, letters);
+}
+
 bool available(EncodePath path)
 {
-    return encoderOf(path) && (path != EncodePath::ssse3 || kernelOf(path)) && hasCpuFeatures(featuresOf(path));
+    return encoderOf(path, false) && (path != EncodePath::ssse3 || kernelOf(path)) && hasCpuFeatures(featuresOf(path));
 }
 
 EncodePath fastestEncodePath()
@@ -286,7 +310,8 @@ const char* name(EncodePath path)
 void setPath(zvdb_writer& w, EncodePath path)
 {
     w.path = path;
-    w.encodeEntry = encoderOf(path);
+    w.encodeEntry = encoderOf(path, false);
+    w.encodePaddedEntry = encoderOf(path, true);
     w.kernel = kernelOf(path);
 }
 

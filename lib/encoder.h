@@ -67,6 +67,7 @@ struct zvdb_writer {
     // differ (null: one by one).
     zv::EncodePath path = zv::EncodePath::plain;
     zv::EntryEncoder encodeEntry = nullptr;
+    zv::EntryEncoder encodePaddedEntry = nullptr;  // for encodePadded
     zv::DifferingKernel kernel = nullptr;
 };
 
@@ -76,18 +77,20 @@ namespace zv {
 void setPath(zvdb_writer& w, EncodePath path);
 
 // Codes an entry (a line without its line end, at most maxLineLength
-// bytes, followed in memory by at least entrySlack readable bytes) into
-// writers[n - 1], n being its number of letters, which *letters gets
-// (above 40 for a long entry, 0 for none). The path is that of the writer
-// of the entry's size, which takes it if it is all ASCII letters; without
-// one, the plain rule. Returns ZVDB_TOO_LONG for more
-// than 40 letters, ZVDB_NO_LETTERS, ZVDB_BAD_LENGTH where writers[n - 1]
-// is null or finished (ZVDB_FINISHED), ZVDB_NO_MEMORY when makeRoom
-// fails, ZVDB_OK when written.
+// bytes; only its own bytes are read) into writers[n - 1], n being its
+// number of letters, which *letters gets (above 40 for a long entry, 0 for
+// none). The path is that of the writer of the entry's size, which takes
+// it if it is all ASCII letters; without one, the plain rule. Returns
+// ZVDB_TOO_LONG for more than 40 letters, ZVDB_NO_LETTERS, ZVDB_BAD_LENGTH
+// where writers[n - 1] is null or finished (ZVDB_FINISHED), ZVDB_NO_MEMORY
+// when makeRoom fails, ZVDB_OK when written.
 zvdb_status encode(zvdb_writer* const* writers, std::string_view entry, int& letters);
 
-// Every entry handed to encode is followed by this many readable bytes,
-// so that its letters can be read a whole frame at a time.
+// As encode, for an entry followed in memory by at least entrySlack
+// readable bytes, so that its letters can be read a whole frame at a time.
+zvdb_status encodePadded(zvdb_writer* const* writers, std::string_view entry, int& letters);
+
+// The readable bytes after an entry handed to encodePadded.
 inline constexpr std::size_t entrySlack = 48;
 
 // Makes room in w for maxEntryBytes + kernelSlack more bytes; false when

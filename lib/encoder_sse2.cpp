@@ -21,6 +21,7 @@
 #include "format.h"
 
 #include <cstdint>
+#include <cstring>
 #include <emmintrin.h>
 
 #define ZV_SSE2 __attribute__((target("sse2")))
@@ -60,7 +61,33 @@ struct AsciiLetters {
     return _mm_and_si128(x, mine);
 }
 
-// The fast fold: false for an entry it does not take (p undefined).
+// The first m bytes (0 to 16) at p in the low places of a register, read
+// within them alone: two loads that overlap where m is not a power of two,
+// the places past m holding whatever the loads brought (the fold clears
+// them), so that an entry ending at the end of readable memory is read.
+[[gnu::always_inline]] ZV_SSE2 inline __m128i loadWithin(const char* p, std::size_t m)
+{
+    std::uint64_t lo = 0, hi = 0;
+    if (m >= 8) {
+        std::memcpy(&lo, p, 8);
+        std::memcpy(&hi, p + m - 8, 8);
+        hi >>= (16 - m) * 8 & 63;  // m == 8: no place of hi is the entry's
+    } else if (m >= 4) {
+        std::uint32_t a, b;
+        std::memcpy(&a, p, 4);
+        std::memcpy(&b, p + m - 4, 4);
+        lo = a | std::uint64_t{b} << (8 * (m - 4));
+    } else if (m) {
+        lo = static_cast<unsigned char>(p[0]) | std::uint64_t{static_cast<unsigned char>(p[m / 2])} << (8 * (m / 2)) |
+             std::uint64_t{static_cast<unsigned char>(p[m - 1])} << (8 * (m - 1));
+    }
+    return _mm_set_epi64x(static_cast<long long>(hi), static_cast<long long>(lo));
+}
+
+// The fast fold: false for an entry it does not take (p undefined). Padded:
+// the entry is followed by entrySlack readable bytes, and is read sixteen
+// bytes at a time; else only its own bytes are read.
+template <bool Padded>
 [[gnu::always_inline]] ZV_SSE2 inline bool foldAscii(std::string_view entry, AsciiLetters& p)
 {
     std::size_t size = entry.size();
@@ -68,11 +95,21 @@ struct AsciiLetters {
         return false;
     unsigned capital = static_cast<unsigned char>(entry[0] - 'A') < 26;
     const __m128i length = _mm_set1_epi8(static_cast<char>(size));
-    const auto* in = reinterpret_cast<const __m128i*>(entry.data());
+    __m128i x0, x1;
+    if constexpr (Padded) {
+        const auto* in = reinterpret_cast<const __m128i*>(entry.data());
+        x0 = _mm_loadu_si128(in);
+        x1 = _mm_loadu_si128(in + 1);
+    } else if (size >= 16) {
+        x0 = _mm_loadu_si128(reinterpret_cast<const __m128i*>(entry.data()));
+        x1 = loadWithin(entry.data() + 16, size - 16);
+    } else {
+        x0 = loadWithin(entry.data(), size);
+        x1 = _mm_setzero_si128();
+    }
     unsigned others = 0;
-    p.words[0] = foldWord(_mm_loadu_si128(in), _mm_cvtsi32_si128(static_cast<int>(capital * 0x20)), length, 0,
-                          others);
-    p.words[1] = foldWord(_mm_loadu_si128(in + 1), _mm_setzero_si128(), length, 16, others);
+    p.words[0] = foldWord(x0, _mm_cvtsi32_si128(static_cast<int>(capital * 0x20)), length, 0, others);
+    p.words[1] = foldWord(x1, _mm_setzero_si128(), length, 16, others);
     p.size = size;
     p.capital = capital;
     return others == 0;
@@ -95,7 +132,7 @@ struct AsciiLetters {
 // Writes an ASCII entry the fast way: its letters go from registers to the
 // frame, and its differing letters are written all at once where the gaps
 // allow; the same bytes as the rule writes.
-ZV_SSE2 zvdb_status encodeAscii(zvdb_writer* const* writers, const AsciiLetters& p)
+[[gnu::always_inline]] ZV_SSE2 inline zvdb_status encodeAscii(zvdb_writer* const* writers, const AsciiLetters& p)
 {
     int n = static_cast<int>(p.size);
     zvdb_writer* esp = nullptr;
@@ -130,16 +167,28 @@ ZV_SSE2 zvdb_status encodeAscii(zvdb_writer* const* writers, const AsciiLetters&
     return writeFolded(esp, f, differ & ((std::uint64_t{1} << f.wordlength) - 1));
 }
 
-}  // namespace
-
-ZV_SSE2 zvdb_status encodeSse2(zvdb_writer* const* writers, std::string_view entry, int& letters)
+template <bool Padded>
+[[gnu::always_inline]] ZV_SSE2 inline zvdb_status encodeWith(zvdb_writer* const* writers, std::string_view entry,
+                                                             int& letters)
 {
     AsciiLetters p;
-    if (foldAscii(entry, p)) {
+    if (foldAscii<Padded>(entry, p)) {
         letters = static_cast<int>(p.size);
         return encodeAscii(writers, p);
     }
     return encodeEach(writers, entry, letters);
+}
+
+}  // namespace
+
+ZV_SSE2 zvdb_status encodeSse2(zvdb_writer* const* writers, std::string_view entry, int& letters)
+{
+    return encodeWith<false>(writers, entry, letters);
+}
+
+ZV_SSE2 zvdb_status encodeSse2Padded(zvdb_writer* const* writers, std::string_view entry, int& letters)
+{
+    return encodeWith<true>(writers, entry, letters);
 }
 
 }  // namespace zv

@@ -13,13 +13,16 @@
 namespace zv {
 
 #if ZV_X86_INTRINSICS
-// The sse2 and ssse3 paths' way with an entry: as encode, with the kernel
-// of the writer of its letters.
+// The sse2 and ssse3 paths' way with an entry: as encode (and, for the
+// padded one, encodePadded), with the kernel of the writer of its letters.
 zvdb_status encodeSse2(zvdb_writer* const* writers, std::string_view entry, int& letters);
+zvdb_status encodeSse2Padded(zvdb_writer* const* writers, std::string_view entry, int& letters);
 inline constexpr EntryEncoder sse2Encoder = encodeSse2;
+inline constexpr EntryEncoder sse2PaddedEncoder = encodeSse2Padded;
 inline constexpr DifferingKernel ssse3Kernel = writeDifferingSsse3;
 #else
 inline constexpr EntryEncoder sse2Encoder = nullptr;
+inline constexpr EntryEncoder sse2PaddedEncoder = nullptr;
 inline constexpr DifferingKernel ssse3Kernel = nullptr;
 #endif
 

@@ -54,19 +54,6 @@ void destroy(T* p)
     }
 }
 
-// An entry copied where it is followed by the slack the fast fold reads.
-struct EntryCopy {
-    alignas(16) unsigned char bytes[maxLineLength + entrySlack];
-
-    std::string_view of(const char* entry, std::size_t size)
-    {
-        if (size)  // an empty entry may come as a null pointer
-            std::memcpy(bytes, entry, size);
-        std::memset(bytes + size, 0, entrySlack);
-        return {reinterpret_cast<const char*>(bytes), size};
-    }
-};
-
 // A writer as zvdb_writer_new makes it: beside it, the table of writers by
 // length that zvdb_writer_add codes through, null but for the writer's own
 // length, so that an entry of another length is refused without a table
@@ -474,8 +461,8 @@ zvdb_status zvdb_writers_add(zvdb_writer* const writers[ZVDB_MAX_LENGTH], const 
     int n = 0;
     zvdb_status status = ZVDB_TOO_LONG;
     if (size <= zv::maxLineLength) {
-        zv::EntryCopy copy;
-        status = zv::encode(writers, copy.of(entry, size), n);
+        // An empty entry may come as a null pointer.
+        status = zv::encode(writers, std::string_view(size ? entry : "", size), n);
     } else {
         n = zvdb_letters(entry, size);
     }
@@ -491,7 +478,7 @@ zvdb_status zvdb_writers_add_padded(zvdb_writer* const writers[ZVDB_MAX_LENGTH],
     if (size > zv::maxLineLength)
         return zvdb_writers_add(writers, entry, size, letters);
     int n = 0;
-    zvdb_status status = zv::encode(writers, std::string_view(entry, size), n);
+    zvdb_status status = zv::encodePadded(writers, std::string_view(entry, size), n);
     if (letters)
         *letters = n;
     return status;

@@ -11,8 +11,11 @@
 #include <gtest/gtest.h>
 
 #include <array>
+#include <cstring>
 #include <fcntl.h>
+#include <initializer_list>
 #include <random>
+#include <sys/mman.h>
 #include <unistd.h>
 
 using namespace zvtest;
@@ -21,21 +24,77 @@ namespace {
 
 using zv::EncodePath;
 
+// Where each line is when it is handed to the writers: in place in the
+// list (zvdb_writers_add, its line end and the next line after it), copied
+// before 48 bytes of letters (zvdb_writers_add_padded), or copied to end
+// where the memory readable ends: the page after it is mapped with no
+// access, so that any read past the entry faults (zvdb_writers_add).
+enum class Way { inPlace, padded, pageEnd };
+
+class PageEnd {
+public:
+    PageEnd()
+    {
+        page = static_cast<std::size_t>(sysconf(_SC_PAGESIZE));
+        void* m = mmap(nullptr, 2 * page, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+        if (m == MAP_FAILED)
+            ADD_FAILURE() << "mmap failed";
+        else if (mprotect(static_cast<char*>(m) + page, page, PROT_NONE) != 0)
+            ADD_FAILURE() << "mprotect failed";
+        else
+            base = static_cast<char*>(m);
+    }
+    ~PageEnd()
+    {
+        if (base)
+            munmap(base, 2 * page);
+    }
+    PageEnd(const PageEnd&) = delete;
+    PageEnd& operator=(const PageEnd&) = delete;
+
+    // The entry's bytes ending at the last readable byte.
+    const char* place(std::string_view entry)
+    {
+        char* at = base + page - entry.size();
+        std::memcpy(at, entry.data(), entry.size());
+        return at;
+    }
+    bool ready() const { return base != nullptr; }
+
+private:
+    std::size_t page = 0;
+    char* base = nullptr;
+};
+
 // The files libzvdb's writers make of list's lines by path.
-std::map<int, std::string> packedBy(const std::string& list, EncodePath path)
+std::map<int, std::string> packedBy(const std::string& list, EncodePath path, Way way)
 {
     std::array<zvdb_writer*, 40> writers{};
     for (int n = 1; n <= 40; ++n) {
         EXPECT_EQ(zvdb_writer_new(&writers[n - 1], n), ZVDB_OK);
         zv::setPath(*writers[n - 1], path);
     }
+    PageEnd end;
+    std::string padded;
     std::size_t begin = 0;
     while (begin < list.size()) {
-        std::size_t end = list.find('\n', begin);
-        if (end == std::string::npos)
-            end = list.size();
-        zvdb_writers_add(writers.data(), list.data() + begin, end - begin, nullptr);
-        begin = end + 1;
+        std::size_t stop = list.find('\n', begin);
+        if (stop == std::string::npos)
+            stop = list.size();
+        std::string_view line(list.data() + begin, stop - begin);
+        switch (way) {
+        case Way::inPlace: zvdb_writers_add(writers.data(), line.data(), line.size(), nullptr); break;
+        case Way::padded:
+            padded.assign(line);
+            padded.append(ZVDB_ENTRY_PADDING, 'a');
+            zvdb_writers_add_padded(writers.data(), padded.data(), line.size(), nullptr);
+            break;
+        case Way::pageEnd:
+            if (end.ready())
+                zvdb_writers_add(writers.data(), end.place(line), line.size(), nullptr);
+            break;
+        }
+        begin = stop + 1;
     }
     std::map<int, std::string> files;
     for (int n = 1; n <= 40; ++n) {
@@ -49,17 +108,24 @@ std::map<int, std::string> packedBy(const std::string& list, EncodePath path)
     return files;
 }
 
-void expectSameOnEveryPath(const std::string& list, const std::string& what)
+// Every path, each way, against the plain path in place.
+void expectSameOnEveryPath(const std::string& list, const std::string& what,
+                           std::initializer_list<Way> ways = {Way::inPlace, Way::padded})
 {
     SCOPED_TRACE(what);
-    std::map<int, std::string> plain = packedBy(list, EncodePath::plain);
+    std::map<int, std::string> plain = packedBy(list, EncodePath::plain, Way::inPlace);
     for (EncodePath path : zv::encodePaths) {
-        if (path == EncodePath::plain || !zv::available(path))
+        if (!zv::available(path))
             continue;
-        std::map<int, std::string> fast = packedBy(list, path);
-        ASSERT_EQ(fast.size(), plain.size()) << zv::name(path);
-        for (const auto& [n, file] : plain)
-            EXPECT_TRUE(fast[n] == file) << zv::name(path) << ": words." << n << " differs";
+        for (Way way : ways) {
+            if (path == EncodePath::plain && way == Way::inPlace)
+                continue;
+            std::map<int, std::string> fast = packedBy(list, path, way);
+            ASSERT_EQ(fast.size(), plain.size()) << zv::name(path) << " way " << static_cast<int>(way);
+            for (const auto& [n, file] : plain)
+                EXPECT_TRUE(fast[n] == file)
+                    << zv::name(path) << " way " << static_cast<int>(way) << ": words." << n << " differs";
+        }
     }
 }
 
@@ -145,6 +211,41 @@ TEST(EncodePaths, AgreeOnLongGapsAndCarriedCounts)
     for (int i = 0; i < 20; ++i)
         list += "ab\nab\nab\nAb\nab\nabc\nabd\nabc\nabc\n";
     expectSameOnEveryPath(list, "gaps and repeats");
+}
+
+// Entries of every length from 0 to 40 bytes, each ending at the last byte
+// of readable memory: the fast folds read no byte past an entry handed to
+// zvdb_writers_add. Letters only, a capital first, a capital or a hyphen
+// elsewhere, an accented letter in ISO 8859-1 and in UTF-8, each after a
+// near copy so that some letters repeat the frame.
+TEST(EncodePaths, ReadNoBytePastTheEntry)
+{
+    std::string list;
+    for (std::size_t n = 0; n <= 40; ++n) {
+        std::string entry;
+        for (std::size_t i = 0; i < n; ++i)
+            entry += static_cast<char>('a' + (i * 7 + n) % 26);
+        list += entry + '\n';
+        if (n == 0)
+            continue;
+        std::string near = entry;
+        near[n / 2] = 'q';
+        list += near + '\n' + entry + '\n';
+        std::string capital = entry;
+        capital[0] = 'K';
+        list += capital + '\n';
+        std::string other = entry;
+        other[n - 1] = n % 2 ? 'Z' : '-';
+        list += other + '\n';
+        std::string latin = entry;
+        latin[n / 2] = '\xe9';
+        list += latin + '\n';
+        if (n >= 2) {
+            std::string utf8 = entry.substr(0, n - 2) + "\xc3\xa9";
+            list += utf8 + '\n';
+        }
+    }
+    expectSameOnEveryPath(list, "at the end of a page", {Way::pageEnd});
 }
 
 }  // namespace
