@@ -6,7 +6,7 @@
 // processor and that every build compiles), and the choice of a path: a
 // writer holds the one setPath gave it (the fastest available by default),
 // and an entry takes that of the writer of its size. The x86 paths are in
-// encoder_sse2.cpp and differing_ssse3.cpp. tests/test_encode_paths.cpp
+// encoder_sse2.cpp and differing_ssse3.h. tests/test_encode_paths.cpp
 // holds every available path against plain.
 #include "encoder.h"
 
@@ -173,8 +173,8 @@ EntryEncoder encoderOf(EncodePath path, bool padded)
     switch (path) {
     case EncodePath::plain: return encodeByRule;
     case EncodePath::portable: return padded ? encodePortable<true> : encodePortable<false>;
-    case EncodePath::sse2:
-    case EncodePath::ssse3: return padded ? sse2PaddedEncoder : sse2Encoder;
+    case EncodePath::sse2: return padded ? sse2PaddedEncoder : sse2Encoder;
+    case EncodePath::ssse3: return padded ? ssse3PaddedEncoder : ssse3Encoder;
     }
     return nullptr;
 }

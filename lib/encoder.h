@@ -18,7 +18,7 @@ namespace zv {
 // places to a 64-bit word, in plain C++ (encoder.cpp); sse2: folded and
 // compared with the frame sixteen places to a register, from the entry's
 // bytes to the frame (encoder_sse2.cpp); ssse3: as sse2, and the letters
-// that differ from the frame written all at once (differing_ssse3.cpp). Every path writes
+// that differ from the frame written all at once (differing_ssse3.h). Every path writes
 // the same bytes. The list runs from the slowest to the fastest: a writer
 // takes the last available, and the tests hold each against plain.
 enum class EncodePath { plain, portable, sse2, ssse3 };

@@ -1,22 +1,24 @@
 // The writer's sse2 path (and the ssse3 path's, which is this one with the
-// kernel of differing_ssse3.cpp): what encoder.cpp's plain rule computes,
-// folded and compared sixteen places to a register.
+// kernel of differing_ssse3.h inlined): what encoder.cpp's plain rule
+// computes, folded and compared sixteen places to a register.
 //
 // An entry of 1 to 32 bytes, all ASCII letters with a capital first or
 // none, is folded in two registers (a letter's code is itself, lower
 // case), compared with the frame in them, and its letters go from them to
 // the frame; its bytes are then those the rule writes: the capital first,
-// then the differing letters, all at once by the writer's kernel where
-// their gaps allow, else one by one (encoder_rule.h). Any other entry is
+// then the differing letters, all at once by the ssse3 kernel where their
+// gaps allow (on the ssse3 path), else one by one (encoder_rule.h). Any other entry is
 // folded by the rule, a byte at a time (foldEach), and only compared here.
 //
-// Needs SSE2 (cpu_features.h: cpuSse2; the baseline of x86-64). Chosen at
+// Needs SSE2 (cpu_features.h: cpuSse2; the baseline of x86-64), and for
+// the ssse3 path's functions SSSE3 and POPCNT too. Chosen at
 // run time by setPath (encoder.cpp), for the writer of the entry's size;
 // tests/test_encode_paths.cpp holds every available path against plain on
 // each list it has, and the fuzz targets do on the lists they make.
 #include "encoder_sse2.h"
 
 #if ZV_X86_INTRINSICS
+#include "differing_ssse3.h"
 #include "encoder_rule.h"
 #include "format.h"
 
@@ -25,6 +27,7 @@
 #include <emmintrin.h>
 
 #define ZV_SSE2 __attribute__((target("sse2")))
+#define ZV_SSSE3 __attribute__((target("sse2,ssse3,popcnt")))
 
 namespace zv {
 
@@ -132,7 +135,8 @@ template <bool Padded>
 // Writes an ASCII entry the fast way: its letters go from registers to the
 // frame, and its differing letters are written all at once where the gaps
 // allow; the same bytes as the rule writes.
-[[gnu::always_inline]] ZV_SSE2 inline zvdb_status encodeAscii(zvdb_writer* const* writers, const AsciiLetters& p)
+template <class Kernel>
+[[gnu::always_inline]] inline zvdb_status encodeAscii(zvdb_writer* const* writers, const AsciiLetters& p)
 {
     int n = static_cast<int>(p.size);
     zvdb_writer* esp = nullptr;
@@ -144,8 +148,8 @@ template <bool Padded>
     Writer w{esp->bytes + esp->used, esp->frame.data(), -esp->offset};
     if (p.capital)
         writeModifier(w, 0, capitalCode);
-    if (esp->kernel)
-        writeAtOnce(w, esp->kernel, differ, esp->frame.data(), n);
+    if constexpr (Kernel::exists)
+        writeAtOnce(w, Kernel::write, differ, esp->frame.data(), n);
     finishEntry(w, esp, differ, n);
     return ZVDB_OK;
 }
@@ -167,14 +171,27 @@ template <bool Padded>
     return writeFolded(esp, f, differ & ((std::uint64_t{1} << f.wordlength) - 1));
 }
 
-template <bool Padded>
-[[gnu::always_inline]] ZV_SSE2 inline zvdb_status encodeWith(zvdb_writer* const* writers, std::string_view entry,
-                                                             int& letters)
+// The kernels of differing letters the paths write with: none (sse2), or
+// the ssse3 one (differing_ssse3.h), which the ssse3 path's functions
+// inline.
+struct NoKernel {
+    static constexpr bool exists = false;
+    static unsigned char* write(unsigned char* o, const unsigned char*, std::uint64_t, int, int) { return o; }
+};
+
+struct Ssse3Kernel {
+    static constexpr bool exists = true;
+    static constexpr DifferingKernel write = writeDifferingSsse3Inline;
+};
+
+// An entry by a path: the fast way where the fold takes it, else the rule.
+template <bool Padded, class Kernel>
+[[gnu::always_inline]] inline zvdb_status encodeWith(zvdb_writer* const* writers, std::string_view entry, int& letters)
 {
     AsciiLetters p;
     if (foldAscii<Padded>(entry, p)) {
         letters = static_cast<int>(p.size);
-        return encodeAscii(writers, p);
+        return encodeAscii<Kernel>(writers, p);
     }
     return encodeEach(writers, entry, letters);
 }
@@ -183,12 +200,25 @@ template <bool Padded>
 
 ZV_SSE2 zvdb_status encodeSse2(zvdb_writer* const* writers, std::string_view entry, int& letters)
 {
-    return encodeWith<false>(writers, entry, letters);
+    return encodeWith<false, NoKernel>(writers, entry, letters);
 }
 
 ZV_SSE2 zvdb_status encodeSse2Padded(zvdb_writer* const* writers, std::string_view entry, int& letters)
 {
-    return encodeWith<true>(writers, entry, letters);
+    return encodeWith<true, NoKernel>(writers, entry, letters);
+}
+
+// Flattened: the kernel, of a wider instruction set than the templates
+// above, is inlined once they are.
+[[gnu::flatten]] ZV_SSSE3 zvdb_status encodeSsse3(zvdb_writer* const* writers, std::string_view entry, int& letters)
+{
+    return encodeWith<false, Ssse3Kernel>(writers, entry, letters);
+}
+
+[[gnu::flatten]] ZV_SSSE3 zvdb_status encodeSsse3Padded(zvdb_writer* const* writers, std::string_view entry,
+                                                        int& letters)
+{
+    return encodeWith<true, Ssse3Kernel>(writers, entry, letters);
 }
 
 }  // namespace zv
