@@ -146,15 +146,6 @@ zvdb_status encodeFolded(zvdb_writer* const* writers, const Folded& f)
     return writeFolded(esp, f, differingLetters(esp->frame.data(), f.letters.data(), f.wordlength));
 }
 
-// The plain path: the rule, a byte at a time.
-zvdb_status encodeByRule(zvdb_writer* const* writers, std::string_view entry, int& letters)
-{
-    Folded f;
-    foldEach(entry, f);
-    letters = f.wordlength;
-    return encodeFolded(writers, f);
-}
-
 // The portable path.
 template <bool Padded>
 zvdb_status encodePortable(zvdb_writer* const* writers, std::string_view entry, int& letters)
@@ -165,6 +156,18 @@ zvdb_status encodePortable(zvdb_writer* const* writers, std::string_view entry, 
     letters = f.wordlength;
     return encodeFolded(writers, f);
 }
+
+}  // namespace
+
+zvdb_status encodeByRule(zvdb_writer* const* writers, std::string_view entry, int& letters)
+{
+    Folded f;
+    foldEach(entry, f);
+    letters = f.wordlength;
+    return encodeFolded(writers, f);
+}
+
+namespace {
 
 // Each path's encoder and kernel; null where this build has none. Padded:
 // the encoder of entries followed by entrySlack readable bytes.
@@ -266,20 +269,6 @@ zvdb_status writeFolded(zvdb_writer* esp, const Folded& f, std::uint64_t differ)
     }
     finishEntry(w, esp, differ, n);
     return ZVDB_OK;
-}
-
-zvdb_status encode(zvdb_writer* const* writers, std::string_view entry, int& letters)
-{
-    std::size_t size = entry.size();
-    const zvdb_writer* w = size - 1 < std::size_t{maxWordLength} ? writers[size - 1] : nullptr;
-    return (w ? w->encodeEntry : encodeByRule)(writers, entry, letters);
-}
-
-zvdb_status encodePadded(zvdb_writer* const* writers, std::string_view entry, int& letters)
-{
-    std::size_t size = entry.size();
-    const zvdb_writer* w = size - 1 < std::size_t{maxWordLength} ? writers[size - 1] : nullptr;
-    return (w ? w->encodePaddedEntry : encodeByRule)(writers, entry, letters);
 }
 
 bool available(EncodePath path)

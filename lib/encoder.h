@@ -76,6 +76,9 @@ namespace zv {
 // Sets the way w writes; path must be available.
 void setPath(zvdb_writer& w, EncodePath path);
 
+// The plain path: the rule, a byte at a time.
+zvdb_status encodeByRule(zvdb_writer* const* writers, std::string_view entry, int& letters);
+
 // Codes an entry (a line without its line end, at most maxLineLength
 // bytes; only its own bytes are read) into writers[n - 1], n being its
 // number of letters, which *letters gets (above 40 for a long entry, 0 for
@@ -84,11 +87,21 @@ void setPath(zvdb_writer& w, EncodePath path);
 // ZVDB_TOO_LONG for more than 40 letters, ZVDB_NO_LETTERS, ZVDB_BAD_LENGTH
 // where writers[n - 1] is null or finished (ZVDB_FINISHED), ZVDB_NO_MEMORY
 // when makeRoom fails, ZVDB_OK when written.
-zvdb_status encode(zvdb_writer* const* writers, std::string_view entry, int& letters);
+inline zvdb_status encode(zvdb_writer* const* writers, std::string_view entry, int& letters)
+{
+    std::size_t size = entry.size();
+    const zvdb_writer* w = size - 1 < std::size_t{maxWordLength} ? writers[size - 1] : nullptr;
+    return (w ? w->encodeEntry : encodeByRule)(writers, entry, letters);
+}
 
 // As encode, for an entry followed in memory by at least entrySlack
 // readable bytes, so that its letters can be read a whole frame at a time.
-zvdb_status encodePadded(zvdb_writer* const* writers, std::string_view entry, int& letters);
+inline zvdb_status encodePadded(zvdb_writer* const* writers, std::string_view entry, int& letters)
+{
+    std::size_t size = entry.size();
+    const zvdb_writer* w = size - 1 < std::size_t{maxWordLength} ? writers[size - 1] : nullptr;
+    return (w ? w->encodePaddedEntry : encodeByRule)(writers, entry, letters);
+}
 
 // The readable bytes after an entry handed to encodePadded.
 inline constexpr std::size_t entrySlack = 48;

@@ -488,7 +488,10 @@ zvdb_status zvdb_writer_add(zvdb_writer* w, const char* entry, size_t size)
 {
     if (w->finished)
         return ZVDB_FINISHED;
-    return zvdb_writers_add(zv::lone(w)->writers.data(), entry, size, nullptr);
+    if (size > zv::maxLineLength)
+        return zvdb_writers_add(zv::lone(w)->writers.data(), entry, size, nullptr);
+    int n = 0;
+    return zv::encode(zv::lone(w)->writers.data(), std::string_view(size ? entry : "", size), n);
 }
 
 zvdb_status zvdb_writer_finish(zvdb_writer* w)
