@@ -8,7 +8,10 @@
 // the frame; its bytes are then those the rule writes: the capital first,
 // then the differing letters, all at once by the ssse3 kernel where their
 // gaps allow (on the ssse3 path), else one by one (encoder_rule.h). Any other entry is
-// folded by the rule, a byte at a time (foldEach), and only compared here.
+// folded by the rule, a byte at a time (foldEach), and only compared here;
+// but for one of such letters with an apostrophe after its first byte (a
+// possessive: "dog's", 6% of the benchmark's corpus), folded in the
+// registers without it and written as the rule orders it among them.
 //
 // Needs SSE2 (cpu_features.h: cpuSse2; the baseline of x86-64), and for
 // the ssse3 path's functions SSSE3 and POPCNT too. Chosen at
@@ -22,6 +25,7 @@
 #include "encoder_rule.h"
 #include "format.h"
 
+#include <bit>
 #include <cstdint>
 #include <cstring>
 #include <emmintrin.h>
@@ -87,18 +91,13 @@ struct AsciiLetters {
     return _mm_set_epi64x(static_cast<long long>(hi), static_cast<long long>(lo));
 }
 
-// The fast fold: false for an entry it does not take (p undefined). Padded:
-// the entry is followed by entrySlack readable bytes, and is read sixteen
-// bytes at a time; else only its own bytes are read.
+// An entry's bytes in two registers: padded, the entry is followed by
+// entrySlack readable bytes, and is read sixteen bytes at a time; else
+// only its own bytes are read. The places past its size hold anything.
 template <bool Padded>
-[[gnu::always_inline]] ZV_SSE2 inline bool foldAscii(std::string_view entry, AsciiLetters& p)
+[[gnu::always_inline]] ZV_SSE2 inline void loadEntry(std::string_view entry, __m128i& x0, __m128i& x1)
 {
     std::size_t size = entry.size();
-    if (size == 0 || size > asciiPlaces)
-        return false;
-    unsigned capital = static_cast<unsigned char>(entry[0] - 'A') < 26;
-    const __m128i length = _mm_set1_epi8(static_cast<char>(size));
-    __m128i x0, x1;
     if constexpr (Padded) {
         const auto* in = reinterpret_cast<const __m128i*>(entry.data());
         x0 = _mm_loadu_si128(in);
@@ -110,12 +109,65 @@ template <bool Padded>
         x0 = loadWithin(entry.data(), size);
         x1 = _mm_setzero_si128();
     }
+}
+
+// Folds the letters in x0 and x1 (size of them, a capital first or none)
+// into p; false where a place within size holds no letter.
+[[gnu::always_inline]] ZV_SSE2 inline bool foldLoaded(__m128i x0, __m128i x1, std::size_t size, unsigned capital,
+                                                      AsciiLetters& p)
+{
+    const __m128i length = _mm_set1_epi8(static_cast<char>(size));
     unsigned others = 0;
     p.words[0] = foldWord(x0, _mm_cvtsi32_si128(static_cast<int>(capital * 0x20)), length, 0, others);
     p.words[1] = foldWord(x1, _mm_setzero_si128(), length, 16, others);
     p.size = size;
     p.capital = capital;
     return others == 0;
+}
+
+// The fast fold: false for an entry it does not take (p undefined).
+template <bool Padded>
+[[gnu::always_inline]] ZV_SSE2 inline bool foldAscii(std::string_view entry, AsciiLetters& p)
+{
+    std::size_t size = entry.size();
+    if (size == 0 || size > asciiPlaces)
+        return false;
+    __m128i x0, x1;
+    loadEntry<Padded>(entry, x0, x1);
+    return foldLoaded(x0, x1, size, static_cast<unsigned char>(entry[0] - 'A') < 26, p);
+}
+
+// The fast fold of an entry of ASCII letters (a capital first or none)
+// with one apostrophe after its first byte, as "dog's": its letters folded
+// without it, and in at the place of the letter it stands before (the
+// number of letters for one after the last, which is not written). False
+// for any other entry.
+template <bool Padded>
+[[gnu::always_inline]] ZV_SSE2 inline bool foldApostrophe(std::string_view entry, AsciiLetters& p, int& at)
+{
+    std::size_t size = entry.size();
+    if (size < 2 || size > asciiPlaces)
+        return false;
+    __m128i x0, x1;
+    loadEntry<Padded>(entry, x0, x1);
+    const __m128i place0 = _mm_setr_epi8(0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15);
+    const __m128i place1 = _mm_add_epi8(place0, _mm_set1_epi8(16));
+    const __m128i length = _mm_set1_epi8(static_cast<char>(size));
+    const __m128i apostrophe = _mm_set1_epi8('\'');
+    auto marks = static_cast<unsigned>(
+        _mm_movemask_epi8(_mm_and_si128(_mm_cmpeq_epi8(x0, apostrophe), _mm_cmplt_epi8(place0, length))) |
+        _mm_movemask_epi8(_mm_and_si128(_mm_cmpeq_epi8(x1, apostrophe), _mm_cmplt_epi8(place1, length))) << 16);
+    if (marks <= 1 || (marks & (marks - 1)))
+        return false;
+    int j = std::countr_zero(marks);
+    // The bytes from j + 1 on move down a place over it.
+    const __m128i where = _mm_set1_epi8(static_cast<char>(j));
+    __m128i below0 = _mm_cmplt_epi8(place0, where), below1 = _mm_cmplt_epi8(place1, where);
+    __m128i down0 = _mm_or_si128(_mm_srli_si128(x0, 1), _mm_slli_si128(x1, 15));
+    x0 = _mm_or_si128(_mm_and_si128(below0, x0), _mm_andnot_si128(below0, down0));
+    x1 = _mm_or_si128(_mm_and_si128(below1, x1), _mm_andnot_si128(below1, _mm_srli_si128(x1, 1)));
+    at = j;
+    return foldLoaded(x0, x1, size - 1, static_cast<unsigned char>(entry[0] - 'A') < 26, p);
 }
 
 // Bit i set where a place of the first `places` (a multiple of 16) of the
@@ -134,9 +186,11 @@ template <bool Padded>
 
 // Writes an ASCII entry the fast way: its letters go from registers to the
 // frame, and its differing letters are written all at once where the gaps
-// allow; the same bytes as the rule writes.
-template <class Kernel>
-[[gnu::always_inline]] inline zvdb_status encodeAscii(zvdb_writer* const* writers, const AsciiLetters& p)
+// allow; the same bytes as the rule writes. With an apostrophe at place
+// `at` (foldApostrophe), the letters before it are written, then it
+// (unless after the last letter), then the others, as the rule orders them.
+template <class Kernel, bool Apostrophe = false>
+[[gnu::always_inline]] inline zvdb_status encodeAscii(zvdb_writer* const* writers, const AsciiLetters& p, int at = 0)
 {
     int n = static_cast<int>(p.size);
     zvdb_writer* esp = nullptr;
@@ -148,6 +202,16 @@ template <class Kernel>
     Writer w{esp->bytes + esp->used, esp->frame.data(), -esp->offset};
     if (p.capital)
         writeModifier(w, 0, capitalCode);
+    if constexpr (Apostrophe) {
+        std::uint64_t before = differ & ((std::uint64_t{1} << at) - 1);
+        differ &= ~before;
+        if constexpr (Kernel::exists)
+            writeAtOnce(w, Kernel::write, before, esp->frame.data(), n);
+        for (; before; before &= before - 1)
+            writeLetter(w, std::countr_zero(before), esp->frame[std::countr_zero(before)]);
+        if (at < n)
+            writeModifier(w, at, apostropheCode);
+    }
     if constexpr (Kernel::exists)
         writeAtOnce(w, Kernel::write, differ, esp->frame.data(), n);
     finishEntry(w, esp, differ, n);
@@ -192,6 +256,11 @@ template <bool Padded, class Kernel>
     if (foldAscii<Padded>(entry, p)) {
         letters = static_cast<int>(p.size);
         return encodeAscii<Kernel>(writers, p);
+    }
+    int at = 0;
+    if (foldApostrophe<Padded>(entry, p, at)) [[unlikely]] {
+        letters = static_cast<int>(p.size);
+        return encodeAscii<Kernel, true>(writers, p, at);
     }
     return encodeEach(writers, entry, letters);
 }

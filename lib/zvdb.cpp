@@ -490,8 +490,11 @@ zvdb_status zvdb_writer_add(zvdb_writer* w, const char* entry, size_t size)
         return ZVDB_FINISHED;
     if (size > zv::maxLineLength)
         return zvdb_writers_add(zv::lone(w)->writers.data(), entry, size, nullptr);
+    // The writer's own path, whatever the entry's size: an entry of its
+    // letters but of another size (an apostrophe, accents in UTF-8) takes
+    // it too, and the path refuses any other.
     int n = 0;
-    return zv::encode(zv::lone(w)->writers.data(), std::string_view(size ? entry : "", size), n);
+    return w->encodeEntry(zv::lone(w)->writers.data(), std::string_view(size ? entry : "", size), n);
 }
 
 zvdb_status zvdb_writer_finish(zvdb_writer* w)

@@ -24,12 +24,13 @@ namespace {
 
 using zv::EncodePath;
 
-// Where each line is when it is handed to the writers: in place in the
-// list (zvdb_writers_add, its line end and the next line after it), copied
-// before 48 bytes of letters (zvdb_writers_add_padded), or copied to end
-// where the memory readable ends: the page after it is mapped with no
-// access, so that any read past the entry faults (zvdb_writers_add).
-enum class Way { inPlace, padded, pageEnd };
+// How each line is handed to the writers: in place in the list
+// (zvdb_writers_add, its line end and the next line after it), the same to
+// the writer zvdb_letters names (zvdb_writer_add), copied before 48 bytes
+// of letters (zvdb_writers_add_padded), or copied to end where the memory
+// readable ends: the page after it is mapped with no access, so that any
+// read past the entry faults (zvdb_writers_add).
+enum class Way { inPlace, byLetters, padded, pageEnd };
 
 class PageEnd {
 public:
@@ -84,6 +85,10 @@ std::map<int, std::string> packedBy(const std::string& list, EncodePath path, Wa
         std::string_view line(list.data() + begin, stop - begin);
         switch (way) {
         case Way::inPlace: zvdb_writers_add(writers.data(), line.data(), line.size(), nullptr); break;
+        case Way::byLetters:
+            if (int n = zvdb_letters(line.data(), line.size()); n >= 1 && n <= 40)
+                zvdb_writer_add(writers[static_cast<std::size_t>(n - 1)], line.data(), line.size());
+            break;
         case Way::padded:
             padded.assign(line);
             padded.append(ZVDB_ENTRY_PADDING, 'a');
@@ -110,7 +115,7 @@ std::map<int, std::string> packedBy(const std::string& list, EncodePath path, Wa
 
 // Every path, each way, against the plain path in place.
 void expectSameOnEveryPath(const std::string& list, const std::string& what,
-                           std::initializer_list<Way> ways = {Way::inPlace, Way::padded})
+                           std::initializer_list<Way> ways = {Way::inPlace, Way::byLetters, Way::padded})
 {
     SCOPED_TRACE(what);
     std::map<int, std::string> plain = packedBy(list, EncodePath::plain, Way::inPlace);
@@ -208,15 +213,31 @@ TEST(EncodePaths, AgreeOnLongGapsAndCarriedCounts)
                     entry[static_cast<std::size_t>(at)] = change[0];
                     list += entry + '\n' + entry + '\n' + "A" + entry.substr(1) + '\n';
                 }
+    // An apostrophe at every place, between gaps of every size.
+    for (int n : {2, 9, 16, 17, 32})
+        for (int at = 1; at < n; ++at)
+            for (int change : {0, 1, at - 1, at, n - 1, n / 2})
+                for (bool capital : {false, true}) {
+                    std::string entry(static_cast<std::size_t>(n), 'a');
+                    if (capital)
+                        entry[0] = 'A';
+                    entry[static_cast<std::size_t>(change)] = 'c';
+                    entry[static_cast<std::size_t>(at)] = '\'';
+                    list += entry + '\n' + entry + '\n';
+                    if (change != at) {
+                        entry[static_cast<std::size_t>(change)] = 'b';
+                        list += entry + '\n';
+                    }
+                }
     for (int i = 0; i < 20; ++i)
-        list += "ab\nab\nab\nAb\nab\nabc\nabd\nabc\nabc\n";
+        list += "ab\nab\nab\nAb\nab\nabc\nabd\nabc\nabc\na's\nA's\nb's\nab'\n'ab\n";
     expectSameOnEveryPath(list, "gaps and repeats");
 }
 
 // Entries of every length from 0 to 40 bytes, each ending at the last byte
 // of readable memory: the fast folds read no byte past an entry handed to
 // zvdb_writers_add. Letters only, a capital first, a capital or a hyphen
-// elsewhere, an accented letter in ISO 8859-1 and in UTF-8, each after a
+// elsewhere, an apostrophe, an accented letter in ISO 8859-1 and in UTF-8, each after a
 // near copy so that some letters repeat the frame.
 TEST(EncodePaths, ReadNoBytePastTheEntry)
 {
@@ -237,6 +258,11 @@ TEST(EncodePaths, ReadNoBytePastTheEntry)
         std::string other = entry;
         other[n - 1] = n % 2 ? 'Z' : '-';
         list += other + '\n';
+        if (n >= 2) {
+            std::string apostrophe = entry;
+            apostrophe[n - 1 - n / 3] = '\'';
+            list += apostrophe + '\n';
+        }
         std::string latin = entry;
         latin[n / 2] = '\xe9';
         list += latin + '\n';
