@@ -23,8 +23,10 @@
 #if ZV_X86_INTRINSICS
 #include "differing_ssse3.h"
 #include "encoder_rule.h"
+#include "fold.h"
 #include "format.h"
 
+#include <array>
 #include <bit>
 #include <cstdint>
 #include <cstring>
@@ -170,6 +172,51 @@ template <bool Padded>
     return foldLoaded(x0, x1, size - 1, static_cast<unsigned char>(entry[0] - 'A') < 26, p);
 }
 
+// The base letters of the ISO 8859-1 letters 0xE0 to 0xFF (fold.h), in
+// two registers of sixteen; 0 for the bytes of no letter.
+constexpr std::array<unsigned char, 32> latinLower = [] {
+    std::array<unsigned char, 32> t{};
+    for (int i = 0; i < 32; ++i)
+        t[static_cast<std::size_t>(i)] = iso_8859_1[static_cast<std::size_t>(0xE0 + i)];
+    return t;
+}();
+
+// The fast fold of an entry of ASCII and ISO 8859-1 letters, lower case
+// but for a capital first (as "Ard\xe8che"); false for any other. A byte
+// from 0x80 to 0xBF anywhere keeps the entry out, so that what is taken
+// cannot be UTF-8 (whose every character beyond ASCII has such a byte),
+// and is folded from its bytes, as the rule folds it. Each letter from
+// 0xE0 up is looked up in latinLower (a first one from 0xC0 to 0xDE,
+// capitals, is made lower case first, 0xDF not: it is no capital).
+[[gnu::target("sse2,ssse3")]] inline bool foldLatin(std::string_view entry, __m128i x0, __m128i x1, AsciiLetters& p)
+{
+    std::size_t size = entry.size();
+    auto first = static_cast<unsigned char>(entry[0]);
+    unsigned capital = static_cast<unsigned char>(first - 'A') < 26 || (first >= 0xC0 && first <= 0xDE);
+    x0 = _mm_or_si128(x0, _mm_cvtsi32_si128(static_cast<int>(capital * 0x20)));
+    const __m128i length = _mm_set1_epi8(static_cast<char>(size));
+    const __m128i place0 = _mm_setr_epi8(0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15);
+    const __m128i lo = _mm_loadu_si128(reinterpret_cast<const __m128i*>(latinLower.data()));
+    const __m128i hi = _mm_loadu_si128(reinterpret_cast<const __m128i*>(latinLower.data() + 16));
+    unsigned refused = 0;
+    __m128i* x[2] = {&x0, &x1};
+    for (int i = 0; i < 2; ++i) {
+        __m128i v = *x[i];
+        __m128i mine = _mm_cmplt_epi8(_mm_add_epi8(place0, _mm_set1_epi8(static_cast<char>(16 * i))), length);
+        __m128i high = _mm_and_si128(_mm_cmplt_epi8(v, _mm_setzero_si128()), mine);
+        __m128i index = _mm_and_si128(v, _mm_set1_epi8(0x0F));
+        __m128i upper = _mm_cmpeq_epi8(_mm_and_si128(v, _mm_set1_epi8(0x10)), _mm_set1_epi8(0x10));
+        __m128i base = _mm_or_si128(_mm_andnot_si128(upper, _mm_shuffle_epi8(lo, index)),
+                                    _mm_and_si128(upper, _mm_shuffle_epi8(hi, index)));
+        __m128i fromE0 = _mm_cmpeq_epi8(_mm_and_si128(v, _mm_set1_epi8(static_cast<char>(0xE0))),
+                                        _mm_set1_epi8(static_cast<char>(0xE0)));
+        __m128i bad = _mm_or_si128(_mm_andnot_si128(fromE0, high), _mm_cmpeq_epi8(base, _mm_setzero_si128()));
+        refused |= static_cast<unsigned>(_mm_movemask_epi8(_mm_and_si128(bad, high)));
+        *x[i] = _mm_or_si128(_mm_and_si128(high, base), _mm_andnot_si128(high, v));
+    }
+    return refused == 0 && foldLoaded(x0, x1, size, capital, p);
+}
+
 // Bit i set where a place of the first `places` (a multiple of 16) of the
 // frame differs from letters.
 [[gnu::always_inline]] ZV_SSE2 inline std::uint64_t differingPlaces(const unsigned char* frame,
@@ -238,14 +285,17 @@ template <class Kernel, bool Apostrophe = false>
 // The kernels of differing letters the paths write with: none (sse2), or
 // the ssse3 one (differing_ssse3.h), which the ssse3 path's functions
 // inline.
+// The ssse3 one brings the fold of ISO 8859-1 letters (foldLatin).
 struct NoKernel {
     static constexpr bool exists = false;
     static unsigned char* write(unsigned char* o, const unsigned char*, std::uint64_t, int, int) { return o; }
+    static bool foldLatin(std::string_view, __m128i, __m128i, AsciiLetters&) { return false; }
 };
 
 struct Ssse3Kernel {
     static constexpr bool exists = true;
     static constexpr DifferingKernel write = writeDifferingSsse3Inline;
+    static constexpr bool (*foldLatin)(std::string_view, __m128i, __m128i, AsciiLetters&) = zv::foldLatin;
 };
 
 // An entry by a path: the fast way where the fold takes it, else the rule.
@@ -261,6 +311,16 @@ template <bool Padded, class Kernel>
     if (foldApostrophe<Padded>(entry, p, at)) [[unlikely]] {
         letters = static_cast<int>(p.size);
         return encodeAscii<Kernel, true>(writers, p, at);
+    }
+    if constexpr (Kernel::exists) {
+        __m128i x0, x1;
+        if (entry.size() - 1 < asciiPlaces) {
+            loadEntry<Padded>(entry, x0, x1);
+            if (Kernel::foldLatin(entry, x0, x1, p)) [[unlikely]] {
+                letters = static_cast<int>(p.size);
+                return encodeAscii<Kernel>(writers, p);
+            }
+        }
     }
     return encodeEach(writers, entry, letters);
 }
