@@ -126,6 +126,53 @@ inline bool countAsciiLetters(const unsigned char* p, size_t size, size_t& n)
     return true;
 }
 
+// The letters of an entry whose bytes beyond ASCII are all from 0xC0 up:
+// it cannot be UTF-8 (each character of UTF-8 beyond ASCII has a byte
+// from 0x80 to 0xBF), so its bytes are its spelling. Its ASCII letters
+// are counted eight bytes at a time with the high bytes cleared (so that
+// no sum carries), and each high byte by the fold's table. False,
+// counting nothing, where a byte is from 0x80 to 0xBF, for fewer than 4
+// bytes, or where the words are not little-endian.
+inline bool countLatinLetters(const unsigned char* p, size_t size, size_t& n)
+{
+    if constexpr (std::endian::native != std::endian::little)
+        return false;
+    size_t count = 0;
+    // The bytes of x (those of keep, set, are the entry's not yet counted).
+    auto word = [&count](std::uint64_t x, std::uint64_t keep) {
+        x &= keep;
+        std::uint64_t high = x & bytesOf(0x80);
+        if (high & ~(x << 1))  // a byte with its top bit set and the next clear
+            return false;
+        count += asciiLetters(x & ~((high >> 7) * 0xFF));
+        for (; high; high &= high - 1)
+            count += zv::iso_8859_1[(x >> (std::countr_zero(high) - 7)) & 0xFF] != 0;
+        return true;
+    };
+    if (size >= 8) {
+        std::uint64_t x;
+        size_t i = 0;
+        for (; i + 8 < size; i += 8) {
+            std::memcpy(&x, p + i, 8);
+            if (!word(x, ~std::uint64_t{0}))
+                return false;
+        }
+        std::memcpy(&x, p + size - 8, 8);
+        if (!word(x, ~std::uint64_t{0} << (8 * (i + 8 - size))))
+            return false;
+    } else if (size >= 4) {
+        std::uint32_t a, b;
+        std::memcpy(&a, p, 4);
+        std::memcpy(&b, p + size - 4, 4);
+        if (!word(a | (std::uint64_t{b} >> (8 * (8 - size))) << 32, ~std::uint64_t{0}))
+            return false;
+    } else {
+        return false;
+    }
+    n = count;
+    return true;
+}
+
 // The reader reads a piece at a time, into text of this many bytes' bound.
 constexpr std::size_t readerPiece = 4096;
 
@@ -231,7 +278,7 @@ int zvdb_letters(const char* entry, size_t size)
     // before a character.
     const auto* p = reinterpret_cast<const unsigned char*>(entry);
     size_t n = 0;
-    if (!zv::countAsciiLetters(p, size, n)) {
+    if (!zv::countAsciiLetters(p, size, n) && !zv::countLatinLetters(p, size, n)) {
         n = 0;
         std::string_view line(entry, size);
         if (zv::isUtf8Line(line)) {

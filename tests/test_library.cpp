@@ -545,6 +545,21 @@ TEST(Library, LettersAreCountedAsTheWriterCounts)
             EXPECT_EQ(letters, c.letters) << c.entry.substr(0, 50);
         }
     }
+    // Every high byte, alone or beside another, at the places around the
+    // words the count reads: as many as the writer counts.
+    std::array<zvdb_writer*, ZVDB_MAX_LENGTH> none{};
+    for (std::size_t n : {1, 3, 4, 7, 8, 9, 15, 16, 17, 24, 25})
+        for (int byte = 0x80; byte <= 0xFF; ++byte)
+            for (std::size_t at : {std::size_t{0}, n / 2, n - 1}) {
+                std::string entry(n, 'e');
+                entry[at] = static_cast<char>(byte);
+                for (char other : {'e', '\xe9', '\xa9', '-'}) {
+                    entry[n - 1 - at] = at == n - 1 - at ? entry[at] : other;
+                    int letters = -1;
+                    zvdb_writers_add(none.data(), entry.data(), entry.size(), &letters);
+                    EXPECT_EQ(zvdb_letters(entry.data(), entry.size()), letters) << testing::PrintToString(entry);
+                }
+            }
 }
 
 TEST(Library, LengthsFromNamesAsZvunpackTakesThem)
