@@ -113,8 +113,9 @@ ZVDB_API zvdb_status zvdb_writers_add(zvdb_writer *const writers[ZVDB_MAX_LENGTH
                                       const char *entry, size_t size, int *letters);
 /* zvdb_writers_add for an entry followed in memory by at least
    ZVDB_ENTRY_PADDING readable bytes (a line in a larger buffer, as a
-   program reading a list has it): they are read, never changed, and the
-   entry is not copied first. */
+   program reading a list has it): they are read, never changed, so that
+   the entry is read whole words at a time (zvdb_writers_add and
+   zvdb_writer_add read the entry's bytes alone). */
 #define ZVDB_ENTRY_PADDING 48
 ZVDB_API zvdb_status zvdb_writers_add_padded(zvdb_writer *const writers[ZVDB_MAX_LENGTH],
                                              const char *entry, size_t size, int *letters);
