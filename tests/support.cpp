@@ -255,6 +255,15 @@ std::map<int, std::string> packList(const std::string& list, const fs::path& dir
     return databaseFiles(work);
 }
 
+std::map<std::string, std::string> afterSuccess(std::map<std::string, std::string> before,
+                                                const std::string& list)
+{
+    TempDir good;
+    for (const auto& [n, content] : packList(list, good.path()))
+        before["words." + std::to_string(n)] = content;
+    return before;
+}
+
 int foldEntry(const std::string& line, std::string& text)
 {
     // Base letters of the accented letters of ISO 8859-1 from 0xC0 on,

@@ -97,6 +97,11 @@ std::map<int, std::string> databaseFiles(const fs::path& dir);
 std::map<int, std::string> packList(const std::string& list, const fs::path& dir,
                                     Limits limits = {});
 
+// A folder after a successful run: what it held before, with the files
+// zvpack packs from list in place of the old ones.
+std::map<std::string, std::string> afterSuccess(std::map<std::string, std::string> before,
+                                                const std::string& list);
+
 // An independent statement of what the round trip keeps: accents taken
 // off, other characters dropped, modifiers after the last letter gone.
 // Returns the number of letters, and the entry as it reads back in text.

@@ -97,17 +97,6 @@ fs::path folderWith(const TempDir& tmp, const std::string& list, std::initialize
     return dir;
 }
 
-// The folder after a successful run: what was there, with the files of
-// the database packed from list in place of the old ones.
-std::map<std::string, std::string> afterSuccess(std::map<std::string, std::string> before,
-                                                const std::string& list)
-{
-    TempDir good;
-    for (const auto& [n, content] : packList(list, good.path()))
-        before["words." + std::to_string(n)] = content;
-    return before;
-}
-
 std::map<std::string, std::string> withoutTemporaryFiles(std::map<std::string, std::string> files)
 {
     std::erase_if(files, [](const auto& f) { return f.first.starts_with("zvpack-"); });

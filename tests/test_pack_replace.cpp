@@ -55,17 +55,6 @@ fs::path folderWithOldDatabase(const TempDir& tmp)
     return dir;
 }
 
-// The folder after a successful run: what was there, with the files of
-// the database packed from list in place of the old ones.
-std::map<std::string, std::string> afterSuccess(std::map<std::string, std::string> before,
-                                                const std::string& list)
-{
-    TempDir good;
-    for (const auto& [n, content] : packList(list, good.path()))
-        before["words." + std::to_string(n)] = content;
-    return before;
-}
-
 // A zvpack run whose list comes through a pipe that the test feeds.
 class StalledRun {
 public:
