@@ -56,14 +56,9 @@ std::string written(int n, const std::vector<std::string>& entries)
     return bytesOf(w.get());
 }
 
-// Every entry a reader gives of file as a file of word length n, each
-// followed by a line end.
-std::string readEntries(const std::string& file, int n)
+// Every entry reader gives, each followed by a line end; frees the reader.
+std::string entriesOf(zvdb_reader* r)
 {
-    zvdb_reader* r = nullptr;
-    EXPECT_EQ(zvdb_reader_new(&r, file.data(), file.size(), n), ZVDB_OK);
-    if (!r)
-        return "";
     std::string text;
     const char* entry = nullptr;
     std::size_t size = 0;
@@ -72,6 +67,15 @@ std::string readEntries(const std::string& file, int n)
     EXPECT_EQ(zvdb_reader_next(r, &entry, &size), 0) << "an entry after the last";
     zvdb_reader_free(r);
     return text;
+}
+
+// Every entry a reader gives of file as a file of word length n, each
+// followed by a line end.
+std::string readEntries(const std::string& file, int n)
+{
+    zvdb_reader* r = nullptr;
+    EXPECT_EQ(zvdb_reader_new(&r, file.data(), file.size(), n), ZVDB_OK);
+    return r ? entriesOf(r) : "";
 }
 
 // zvdb_decode of file into a buffer of exactly the text bound, so that a
@@ -321,15 +325,11 @@ TEST(Library, OpensFilesByTheirNames)
 
     zvdb_reader* r = nullptr;
     ASSERT_EQ(zvdb_reader_open(&r, (dir / "words.5").c_str()), ZVDB_OK);
-    std::string text;
-    const char* entry;
-    std::size_t size;
-    while (zvdb_reader_next(r, &entry, &size))
-        text.append(entry, size) += '\n';
-    zvdb_reader_free(r);
-    EXPECT_EQ(text, examples[0].text);
+    EXPECT_EQ(entriesOf(r), examples[0].text);
 
     ASSERT_EQ(zvdb_reader_open(&r, (dir / "words.3").c_str()), ZVDB_OK);
+    const char* entry;
+    std::size_t size;
     EXPECT_EQ(zvdb_reader_next(r, &entry, &size), 0) << "an empty file has no entry";
     zvdb_reader_free(r);
 
@@ -686,13 +686,7 @@ TEST_P(LibraryWordList, WritersMakeZvpacksFilesAndReadersPrintZvunpacksText)
         EXPECT_TRUE(decoded(file, n) == r.out) << "zvdb_decode read otherwise than zvunpack";
         zvdb_reader* reader = nullptr;
         ASSERT_EQ(zvdb_reader_open(&reader, (dir / "pack" / name).c_str()), ZVDB_OK);
-        std::string text;
-        const char* entry;
-        std::size_t size;
-        while (zvdb_reader_next(reader, &entry, &size))
-            text.append(entry, size) += '\n';
-        zvdb_reader_free(reader);
-        EXPECT_TRUE(text == r.out) << "the reader read otherwise than zvunpack";
+        EXPECT_TRUE(entriesOf(reader) == r.out) << "the reader read otherwise than zvunpack";
     }
 }
 
