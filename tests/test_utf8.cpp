@@ -164,9 +164,13 @@ TEST(Utf8Table, SpellsEachCharacterAsIconvDoes)
     }
     EXPECT_EQ(differences, 0u) << "spelled otherwise than by iconv:" << differing;
     // And zvpack writes the same database for both (compared whole: the
-    // files of a million lines are too long to print).
-    EXPECT_TRUE(packLines(around) == packLines(aroundSpelled))
-        << "zvpack packs the characters otherwise than iconv's spellings";
+    // files of a million lines are too long to print), and for the lines
+    // as iconv converts them whole.
+    writeFile(dir / "around", around);
+    ASSERT_TRUE(convert(toLatin1, dir / "around", dir / "aroundLatin1"));
+    std::map<int, std::string> packed = packFile(dir / "around");
+    EXPECT_TRUE(packed == packLines(aroundSpelled)) << "zvpack packs the characters otherwise than iconv's spellings";
+    EXPECT_TRUE(packed == packFile(dir / "aroundLatin1")) << "zvpack packs the lines otherwise than iconv converts them";
 }
 
 // What zvpack(1) says of the characters up to U+00FF and of the three
@@ -184,6 +188,19 @@ TEST(Utf8Table, SpellsTheLatin1RangeAsTheManualSays)
             << codePoint(c);
     }
     EXPECT_EQ(converted(utf8Of(0x160) + utf8Of(0x161) + utf8Of(0x178)), "\x8A\x9A\x9F");
+    if (!haveCommand("iconv"))
+        GTEST_SKIP() << "iconv is not installed";
+    // Where iconv differs: it keeps the control characters' bytes.
+    TempDir dir;
+    std::string lines;
+    for (char32_t c = 0x80; c < 0xA0; ++c)
+        lines.append(utf8Of(c)).append("\n");
+    writeFile(dir / "utf8", lines);
+    ASSERT_TRUE(convert(toLatin1, dir / "utf8", dir / "latin1"));
+    std::vector<std::string> spelled = splitLines(readFile(dir / "latin1"));
+    ASSERT_EQ(spelled.size(), 0x20u);
+    for (char32_t c = 0x80; c < 0xA0; ++c)
+        EXPECT_EQ(spelled[c - 0x80], std::string(1, static_cast<char>(c))) << codePoint(c);
 }
 
 TEST(Utf8Table, NoSpellingOutgrowsTheRoomOrAddsOtherThanLetters)
