@@ -1,12 +1,15 @@
-// UTF-8 word lists read as they are: the table against iconv, the table
-// against its script, the lines that read as UTF-8 and those that do not,
-// and Debian's word lists packed as they are and as iconv converts them.
+// UTF-8 word lists read as they are: the table against iconv and the
+// manual, the table against its script, the lines that read as UTF-8 and
+// those that do not, and Debian's word lists packed as they are and as
+// iconv converts them.
 #include "fold.h"
 #include "support.h"
 #include "utf8.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstdio>
 #include <cstdlib>
 #include <fstream>
 #include <sstream>
@@ -107,19 +110,30 @@ std::map<int, std::string> packLines(const std::string& list)
     return packFile(dir / "list");
 }
 
-// The code points the table is held against iconv for: ISO 8859-1's upper
-// half, Latin Extended-A and -B, the combining marks, the general
-// punctuation and the currency signs.
+// The code points the table is held against iconv for: every one from
+// U+00A0 on but the surrogates, which UTF-8 cannot hold.
 std::vector<char32_t> heldCodePoints()
 {
-    const std::pair<char32_t, char32_t> ranges[] = {{0xA0, 0x24F}, {0x300, 0x36F}, {0x2000, 0x206F}, {0x20A0, 0x20CF}};
     std::vector<char32_t> c;
-    for (auto [from, to] : ranges)
-        for (char32_t x = from; x <= to; ++x)
+    for (char32_t x = 0xA0; x <= 0x10FFFF; ++x)
+        if (x < 0xD800 || x >= 0xE000)
             c.push_back(x);
     return c;
 }
 
+std::string codePoint(char32_t c)
+{
+    char name[16];
+    std::snprintf(name, sizeof name, "U+%04X", static_cast<unsigned>(c));
+    return name;
+}
+
+// Every character as the manual's conversion spells it, in one run of
+// iconv, one character a line. A character it spells '?' (the locale's
+// default for one it has no spelling for) is dropped by the fold, as
+// the table drops it. Where iconv cannot convert a character at all it
+// stops there, and the manual's conversion fails on a list holding it:
+// the test names the first such character.
 TEST(Utf8Table, SpellsEachCharacterAsIconvDoes)
 {
     if (!haveCommand("iconv"))
@@ -135,17 +149,58 @@ TEST(Utf8Table, SpellsEachCharacterAsIconvDoes)
     writeFile(dir / "utf8", lines);
     ASSERT_TRUE(convert(toLatin1, dir / "utf8", dir / "latin1"));
     std::vector<std::string> spelled = splitLines(readFile(dir / "latin1"));
-    ASSERT_EQ(spelled.size(), codes.size());
-    std::string aroundSpelled;
+    ASSERT_EQ(spelled.size(), codes.size())
+        << "iconv cannot convert " << codePoint(codes[std::min(spelled.size(), codes.size() - 1)]);
+    std::string aroundSpelled, differing;
+    std::size_t differences = 0;
     for (std::size_t i = 0; i < codes.size(); ++i) {
         std::string line = utf8Of(codes[i]);
         EXPECT_TRUE(zv::isUtf8Line(line));
-        EXPECT_EQ(folded(converted(line)), folded(spelled[i]))
-            << "U+" << std::hex << std::uppercase << static_cast<unsigned>(codes[i]);
+        if (folded(converted(line)) != folded(spelled[i]) && ++differences <= 20)
+            differing.append(" ").append(codePoint(codes[i])).append(" (")
+                .append(testing::PrintToString(converted(line))).append(", iconv ")
+                .append(testing::PrintToString(spelled[i])).append(")");
         aroundSpelled.append("a").append(spelled[i]).append("b\n");
     }
-    // And zvpack writes the same database for both.
-    EXPECT_EQ(packLines(around), packLines(aroundSpelled));
+    EXPECT_EQ(differences, 0u) << "spelled otherwise than by iconv:" << differing;
+    // And zvpack writes the same database for both (compared whole: the
+    // files of a million lines are too long to print), and for the lines
+    // as iconv converts them whole.
+    writeFile(dir / "around", around);
+    ASSERT_TRUE(convert(toLatin1, dir / "around", dir / "aroundLatin1"));
+    std::map<int, std::string> packed = packFile(dir / "around");
+    EXPECT_TRUE(packed == packLines(aroundSpelled)) << "zvpack packs the characters otherwise than iconv's spellings";
+    EXPECT_TRUE(packed == packFile(dir / "aroundLatin1")) << "zvpack packs the lines otherwise than iconv converts them";
+}
+
+// What zvpack(1) says of the characters up to U+00FF and of the three
+// Windows-1252 letters, where the table differs from iconv's bytes or
+// stands for them: the control characters U+0080 to U+009F are dropped
+// (iconv keeps their bytes, and 0x8A, 0x9A and 0x9F would read as
+// letters), U+00A0 to U+00FF are the byte of the same value, S and s with
+// caron and Y with diaeresis the bytes 0x8A, 0x9A and 0x9F.
+TEST(Utf8Table, SpellsTheLatin1RangeAsTheManualSays)
+{
+    for (char32_t c = 0x80; c <= 0xFF; ++c) {
+        std::string want = c < 0xA0 ? "" : std::string(1, static_cast<char>(c));
+        EXPECT_EQ(converted(utf8Of(c)), want) << codePoint(c);
+        EXPECT_EQ(converted(std::string("a").append(utf8Of(c)).append("b")), std::string("a").append(want).append("b"))
+            << codePoint(c);
+    }
+    EXPECT_EQ(converted(utf8Of(0x160) + utf8Of(0x161) + utf8Of(0x178)), "\x8A\x9A\x9F");
+    if (!haveCommand("iconv"))
+        GTEST_SKIP() << "iconv is not installed";
+    // Where iconv differs: it keeps the control characters' bytes.
+    TempDir dir;
+    std::string lines;
+    for (char32_t c = 0x80; c < 0xA0; ++c)
+        lines.append(utf8Of(c)).append("\n");
+    writeFile(dir / "utf8", lines);
+    ASSERT_TRUE(convert(toLatin1, dir / "utf8", dir / "latin1"));
+    std::vector<std::string> spelled = splitLines(readFile(dir / "latin1"));
+    ASSERT_EQ(spelled.size(), 0x20u);
+    for (char32_t c = 0x80; c < 0xA0; ++c)
+        EXPECT_EQ(spelled[c - 0x80], std::string(1, static_cast<char>(c))) << codePoint(c);
 }
 
 TEST(Utf8Table, NoSpellingOutgrowsTheRoomOrAddsOtherThanLetters)
@@ -170,8 +225,8 @@ TEST(Utf8Table, IsWhatItsScriptWrites)
     const fs::path source = ZV_SOURCE_DIR;
     if (!haveCommand("python3"))
         GTEST_SKIP() << "python3 is not installed";
-    if (!fs::exists("/usr/share/unicode/UnicodeData.txt"))
-        GTEST_SKIP() << "unicode-data is not installed";
+    if (!fs::exists("/usr/share/i18n/locales/C"))
+        GTEST_SKIP() << "locales is not installed (/usr/share/i18n/locales/C)";
     TempDir dir;
     std::string command = "python3 '" + (source / "scripts/gen-utf8-table").string() + "' > '" +
                           (dir / "table.h").string() + "'";
@@ -255,6 +310,13 @@ TEST(Utf8Line, PacksAsItsSpelling)
         {"a\xC2\x85" "b\xC2\x9F" "c\xC2\x8A" "d", "abcd", true},  // C1 controls dropped
         {"a\xC2\xA0" "b", "ab", true},               // no-break space, as 0xA0
         {"caf\xC3\xA9 \xD0\xB1\xD0\xB0", "cafe ", true},  // Cyrillic dropped
+        // Symbols, as iconv spells them: what the fold reads of that.
+        {"a\xE2\x86\x92" "b", "a->b", true},             // an arrow: a hyphen
+        {"x\xE2\x94\x80y", "x-y", true},                 // a box-drawing line
+        {"\xE2\x90\x80 \xE2\x90\x91", "NUL DC1", true},  // control pictures: their names
+        {"\xE2\x84\x9E", "Rx", true},                    // prescription take
+        {"\xE2\x97\xA6k", "ok", true},                   // white bullet: o
+        {"\xF0\x9F\x84\xAA" "a", "a", true},            // tortoise-shell bracketed S: '?'
         // An ISO 8859-1 line whose accented bytes form UTF-8: "Ã©" is é.
         {"caf\xC3\xA9", "caf\xE9", true},
         // ISO 8859-1, as it always was: an accented letter before a plain
