@@ -1,10 +1,12 @@
 // What a database file and a word list mean, worked out the plain way: a
 // reader, a writer and a folder that share nothing with the library's
-// code, for the fuzz targets to hold the real code against. Speed does not matter here;
-// being obviously right does.
+// code, for the fuzz targets to hold the real code against; the fold of
+// each line is the tests' own (tests/fold_reference.h). Speed does not
+// matter here; being obviously right does.
 #ifndef ZV_FUZZ_REFERENCE_H
 #define ZV_FUZZ_REFERENCE_H
 
+#include "fold_reference.h"
 #include "utf8_table.h"
 
 #include <array>
@@ -74,29 +76,6 @@ inline std::string readEntries(std::string_view file, int n)
     }
     complete();
     return text;
-}
-
-// The base letter of a byte of ISO 8859-1 (with the three letters that
-// Windows-1252 adds), or 0.
-inline char baseLetter(unsigned char c)
-{
-    static constexpr std::string_view accented =
-        "\x8a\x9a\x9f"
-        "\xc0\xc1\xc2\xc3\xc4\xc5\xc7\xc8\xc9\xca\xcb\xcc\xcd\xce\xcf"
-        "\xd0\xd1\xd2\xd3\xd4\xd5\xd6\xd8\xd9\xda\xdb\xdc\xdd"
-        "\xe0\xe1\xe2\xe3\xe4\xe5\xe7\xe8\xe9\xea\xeb\xec\xed\xee\xef"
-        "\xf0\xf1\xf2\xf3\xf4\xf5\xf6\xf8\xf9\xfa\xfb\xfc\xfd\xff";
-    static constexpr std::string_view bases =
-        "SsY"
-        "AAAAAACEEEEIIII"
-        "DNOOOOOOUUUUY"
-        "aaaaaaceeeeiiii"
-        "dnoooooouuuuyy";
-    static_assert(accented.size() == bases.size());
-    if ((c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z'))
-        return static_cast<char>(c);
-    std::size_t at = accented.find(static_cast<char>(c));
-    return at == std::string_view::npos ? 0 : bases[at];
 }
 
 // When line is valid UTF-8 and holds a character of two bytes or more:
@@ -232,33 +211,16 @@ inline Packed packedList(std::string_view list)
         // A UTF-8 line is read as its ISO 8859-1 spelling.
         std::string spelled;
         std::string_view read = utf8Spelling(line, spelled) ? std::string_view(spelled) : line;
-        // Spaces, apostrophes and hyphens are kept only before a letter;
-        // a capital is a modifier after them.
-        std::string entry, waiting, codes, waitingCodes;
-        int letters = 0;
-        for (char c : read) {
-            if (char base = baseLetter(static_cast<unsigned char>(c))) {
-                entry += waiting + base;
-                codes += waitingCodes;
-                if (base < 'a')
-                    codes += static_cast<char>(27);
-                codes += static_cast<char>((base | 0x20) - 'a');
-                waiting.clear();
-                waitingCodes.clear();
-                ++letters;
-            } else if (c == ' ' || c == '\'' || c == '-') {
-                waiting += c;
-                waitingCodes += static_cast<char>(c == '\'' ? 26 : c == '-' ? 28 : 29);
-            }
-        }
+        Folded folded = fold(read);
+        int letters = folded.letters;
         packed.lines.push_back({std::string(line), letters});
         if (line.size() > longestLine) {
             packed.messages += "Skipping long entry\n";
         } else if (letters > longestEntry) {
             packed.messages += "Skipping long entry '" + std::string(line) + "'\n";
         } else if (letters > 0) {
-            packed.entries[static_cast<std::size_t>(letters)] += entry + '\n';
-            writers[static_cast<std::size_t>(letters - 1)].add(codes);
+            packed.entries[static_cast<std::size_t>(letters)] += folded.text + '\n';
+            writers[static_cast<std::size_t>(letters - 1)].add(folded.codes);
         }
     }
     for (int n = 1; n <= longestEntry; ++n)

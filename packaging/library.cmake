@@ -17,7 +17,7 @@ install(TARGETS zvdb EXPORT zvdbTargets
         ARCHIVE DESTINATION ${CMAKE_INSTALL_LIBDIR} COMPONENT libzvdb-dev)
 install(TARGETS zvdb_static EXPORT zvdbTargets
         ARCHIVE DESTINATION ${CMAKE_INSTALL_LIBDIR} COMPONENT libzvdb-dev)
-install(FILES ${PROJECT_SOURCE_DIR}/lib/zvdb.h ${PROJECT_SOURCE_DIR}/lib/zvdb.hpp
+install(FILES ${PROJECT_SOURCE_DIR}/include/zvdb.h ${PROJECT_SOURCE_DIR}/include/zvdb.hpp
         DESTINATION ${CMAKE_INSTALL_INCLUDEDIR} COMPONENT libzvdb-dev)
 
 install(EXPORT zvdbTargets NAMESPACE zvdb:: DESTINATION ${ZV_CMAKE_DIR} COMPONENT libzvdb-dev)

@@ -9,6 +9,11 @@ namespace zv {
 // Opens name for reading. Returns the descriptor, or -1.
 int openInput(const char* name);
 
+// The standard input, ready to be read as bytes (on Windows, with no
+// translation of line ends or Ctrl-Z by the C runtime: the list reader
+// does that itself). Returns its descriptor.
+int standardInput();
+
 // Creates name for writing, failing when anything of that name exists
 // (a link is not followed). Returns the descriptor, or -1 with errno set.
 int createNew(const char* name);

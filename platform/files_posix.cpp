@@ -30,6 +30,11 @@ int openInput(const char* name)
     return openRetrying(name, O_RDONLY);
 }
 
+int standardInput()
+{
+    return STDIN_FILENO;
+}
+
 int createNew(const char* name)
 {
     // O_EXCL also refuses a link, dangling or not, and a FIFO.

@@ -37,6 +37,12 @@ int openInput(const char* name)
     return openRetrying(name, _O_RDONLY);
 }
 
+int standardInput()
+{
+    ::_setmode(0, _O_BINARY);
+    return 0;
+}
+
 int createNew(const char* name)
 {
     return openRetrying(name, _O_WRONLY | _O_CREAT | _O_EXCL);

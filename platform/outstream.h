@@ -1,27 +1,18 @@
-// Buffered output on a file descriptor with every failure reported.
+// Output on a file descriptor with every failure reported, and the
+// standard output as a stream of text lines.
 //
 // The standard streams hide a failed write until a later flush, and a
-// failed flush at close is easy to miss; this stream reports each to its
-// caller. A failed write keeps the buffer consistent: bytes the system took
-// are gone from it, so a later flush never writes a byte twice and the file
-// always holds a prefix of what was put.
+// failed flush at close is easy to miss; writeAll reports each to its
+// caller, with how many bytes the system took, so that a caller that
+// keeps the rest never writes a byte twice and the file always holds a
+// prefix of what was written. One source file per system implements it:
+// outstream_posix.cpp and outstream_windows.cpp.
 #ifndef ZV_OUTSTREAM_H
 #define ZV_OUTSTREAM_H
 
-#include "files.h"
-
-#include <array>
 #include <cstddef>
-#include <cstring>
 
 namespace zv {
-
-template <std::size_t Size>
-struct OutStream {
-    int fd = -1;
-    std::size_t used = 0;
-    std::array<unsigned char, Size> buf;
-};
 
 // Writes the whole of data to fd, retrying short writes and interrupts.
 // Returns how many bytes the system took; fewer than n means a failure.
@@ -39,46 +30,6 @@ int textOutput(int fd);
 // Tells that fd, once made a text stream, is closed: a file opened later
 // under its number is written as it stands.
 void endTextOutput(int fd);
-
-template <std::size_t Size>
-bool flush(OutStream<Size>& s)
-{
-    std::size_t done = writeAll(s.fd, s.buf.data(), s.used);
-    if (done == s.used) {
-        s.used = 0;
-        return true;
-    }
-    std::memmove(s.buf.data(), s.buf.data() + done, s.used - done);
-    s.used -= done;
-    return false;
-}
-
-template <std::size_t Size>
-inline bool put(OutStream<Size>& s, unsigned char byte)
-{
-    if (s.used == Size && !flush(s))
-        return false;
-    s.buf[s.used++] = byte;
-    return true;
-}
-
-// Room for n more bytes at s.buf[s.used], flushing first if need be
-// (n is at most Size).
-template <std::size_t Size>
-inline bool reserve(OutStream<Size>& s, std::size_t n)
-{
-    return Size - s.used >= n || flush(s);
-}
-
-template <std::size_t Size>
-bool close(OutStream<Size>& s)
-{
-    bool ok = flush(s);
-    ok = closeFd(s.fd) && ok;
-    s.fd = -1;
-    s.used = 0;
-    return ok;
-}
 
 }  // namespace zv
 

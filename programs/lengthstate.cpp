@@ -3,6 +3,7 @@
 #include "lengthstate.h"
 
 #include "commit.h"
+#include "files.h"
 #include "outstream.h"
 #include "signals.h"
 

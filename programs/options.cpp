@@ -3,10 +3,6 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#if defined(_WIN32)
-#include <fcntl.h>
-#include <io.h>
-#endif
 
 #ifndef ZV_VERSION
 #error "ZV_VERSION, the release, comes from the build (PROJECT_VERSION)"
@@ -96,14 +92,6 @@ const char* fileArgument(int argc, char** argv, const ProgramText& text)
 bool isStandardInput(const char* name)
 {
     return std::strcmp(name, "-") == 0;
-}
-
-int standardInput()
-{
-#if defined(_WIN32)
-    ::_setmode(0, _O_BINARY);
-#endif
-    return 0;
 }
 
 }  // namespace zv

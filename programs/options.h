@@ -31,11 +31,6 @@ const char* fileArgument(int argc, char** argv, const ProgramText& text);
 // True for the name that stands for the standard input.
 bool isStandardInput(const char* name);
 
-// The standard input, ready to be read as bytes (on Windows, with no
-// translation of line ends or Ctrl-Z by the C runtime: the list reader
-// does that itself).
-int standardInput();
-
 }  // namespace zv
 
 #endif

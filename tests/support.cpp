@@ -1,6 +1,8 @@
 // Test support: running the programs, temporary folders, files.
 #include "support.h"
 
+#include "fold_reference.h"
+
 #include <gtest/gtest.h>
 
 #include <csignal>
@@ -266,36 +268,9 @@ std::map<std::string, std::string> afterSuccess(std::map<std::string, std::strin
 
 int foldEntry(const std::string& line, std::string& text)
 {
-    // Base letters of the accented letters of ISO 8859-1 from 0xC0 on,
-    // and of the three Windows-1252 letters; '.' has none.
-    static const std::string upper = "AAAAAA.CEEEEIIIIDNOOOOO.OUUUUY..";
-    std::string letters, pending;
-    text.clear();
-    int count = 0;
-    for (unsigned char c : line) {
-        char base = 0;
-        if ((c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z'))
-            base = static_cast<char>(c);
-        else if (c == 0x8A)
-            base = 'S';
-        else if (c == 0x9A)
-            base = 's';
-        else if (c == 0x9F || c == 0xFF)
-            base = c == 0x9F ? 'Y' : 'y';
-        else if (c >= 0xC0 && c <= 0xDF && upper[c - 0xC0] != '.')
-            base = upper[c - 0xC0];
-        else if (c >= 0xE0 && c <= 0xFE && upper[c - 0xE0] != '.')
-            base = static_cast<char>(upper[c - 0xE0] + ('a' - 'A'));
-        if (base) {
-            text += pending;
-            pending.clear();
-            text.push_back(base);
-            ++count;
-        } else if (c == ' ' || c == '\'' || c == '-') {
-            pending.push_back(static_cast<char>(c));
-        }
-    }
-    return count;
+    zvref::Folded folded = zvref::fold(line);
+    text = folded.text;
+    return folded.letters;
 }
 
 std::string debianList(const std::string& name)

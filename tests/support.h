@@ -102,9 +102,11 @@ std::map<int, std::string> packList(const std::string& list, const fs::path& dir
 std::map<std::string, std::string> afterSuccess(std::map<std::string, std::string> before,
                                                 const std::string& list);
 
-// An independent statement of what the round trip keeps: accents taken
-// off, other characters dropped, modifiers after the last letter gone.
-// Returns the number of letters, and the entry as it reads back in text.
+// An independent statement of what the round trip keeps of a line of
+// ISO 8859-1: accents taken off, other characters dropped, modifiers
+// after the last letter gone (zvref::fold, fold_reference.h, which the
+// fuzz targets use too). Returns the number of letters, and the entry as
+// it reads back in text.
 int foldEntry(const std::string& line, std::string& text);
 
 // A Debian word list converted to ISO 8859-1, or "" when it is missing.

@@ -32,6 +32,18 @@ using zv::EncodePath;
 // read past the entry faults (zvdb_writers_add).
 enum class Way { inPlace, byLetters, padded, pageEnd };
 
+// How a failure names the way.
+const char* name(Way way)
+{
+    switch (way) {
+    case Way::inPlace: return "zvdb_writers_add in place";
+    case Way::byLetters: return "zvdb_writer_add";
+    case Way::padded: return "zvdb_writers_add_padded";
+    case Way::pageEnd: return "zvdb_writers_add at the end of a page";
+    }
+    return "?";
+}
+
 class PageEnd {
 public:
     PageEnd()
@@ -126,10 +138,10 @@ void expectSameOnEveryPath(const std::string& list, const std::string& what,
             if (path == EncodePath::plain && way == Way::inPlace)
                 continue;
             std::map<int, std::string> fast = packedBy(list, path, way);
-            ASSERT_EQ(fast.size(), plain.size()) << zv::name(path) << " way " << static_cast<int>(way);
+            ASSERT_EQ(fast.size(), plain.size()) << "path " << zv::name(path) << ", " << name(way);
             for (const auto& [n, file] : plain)
                 EXPECT_TRUE(fast[n] == file)
-                    << zv::name(path) << " way " << static_cast<int>(way) << ": words." << n << " differs";
+                    << "path " << zv::name(path) << ", " << name(way) << ": words." << n << " differs";
         }
     }
 }

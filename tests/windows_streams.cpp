@@ -1,12 +1,13 @@
 // The platform's streams in a Windows program, run under Wine with a file
 // size limit of 1 KiB, a stand-in for a full disk (under_size_limit.sh):
 // - a text stream whose write stops between the CR and the LF of a line
-//   end, flushed again once there is room: the file holds the text with
-//   each LF as CR LF, and no byte twice;
+//   end, the rest written again once there is room: the file holds the
+//   text with each LF as CR LF, and no byte twice;
 // - a file opened again to append, as zvpack opens a database file it
 //   closed to make room: the bytes, line feeds among them, go after those
 //   it holds, as they are.
 // Exits 0 when all holds, and says what does not otherwise.
+#include "files.h"
 #include "outstream.h"
 
 #include <cstdio>
@@ -36,11 +37,10 @@ std::string contents(const char* name)
     return s;
 }
 
-template <std::size_t Size>
-void putAll(zv::OutStream<Size>& s, const std::string& bytes)
+// Writes bytes from at on; how many the system took.
+std::size_t writeFrom(int fd, const std::string& bytes, std::size_t at = 0)
 {
-    for (char c : bytes)
-        check(zv::put(s, static_cast<unsigned char>(c)), "put");
+    return zv::writeAll(fd, reinterpret_cast<const unsigned char*>(bytes.data()) + at, bytes.size() - at);
 }
 
 void textCutInsideALineEnd()
@@ -52,31 +52,29 @@ void textCutInsideALineEnd()
         text += "abc\n";
         expected += "abc\r\n";
     }
-    zv::OutStream<4096> s;
     ::_unlink("text.out");
-    s.fd = zv::textOutput(zv::createNew("text.out"));
-    putAll(s, text);
-    check(!zv::flush(s), "a write past the limit fails");
+    int fd = zv::textOutput(zv::createNew("text.out"));
+    std::size_t taken = writeFrom(fd, text);
+    check(taken < text.size(), "a write past the limit fails");
     std::string first = contents("text.out");
     check(first == expected.substr(0, 1024), "the file holds the text up to the limit");
-    check(s.used == text.size() - (204 * 4 + 3), "the stream keeps the text from the LF of line 205");
+    check(taken == 204 * 4 + 3, "the write takes the text up to the LF of line 205");
     // Room again: the file emptied, and written from its start.
-    check(::_chsize(s.fd, 0) == 0 && ::_lseek(s.fd, 0, SEEK_SET) == 0, "the file emptied");
-    check(zv::flush(s), "the flush after room is made");
+    check(::_chsize(fd, 0) == 0 && ::_lseek(fd, 0, SEEK_SET) == 0, "the file emptied");
+    check(writeFrom(fd, text, taken) == text.size() - taken, "the write of the rest after room is made");
     check(first + contents("text.out") == expected, "the two writes make the text");
-    check(zv::close(s), "close");
+    check(zv::closeFd(fd), "close");
 }
 
 void appendAfterReopening()
 {
-    zv::OutStream<64> s;
     ::_unlink("append.out");
-    s.fd = zv::createNew("append.out");
-    putAll(s, "ab\ncd\r\n");
-    check(zv::close(s), "close");
-    s.fd = zv::openAppend("append.out");
-    putAll(s, "ef\n\x1a");
-    check(zv::close(s), "close after appending");
+    int fd = zv::createNew("append.out");
+    check(writeFrom(fd, "ab\ncd\r\n") == 7, "write");
+    check(zv::closeFd(fd), "close");
+    fd = zv::openAppend("append.out");
+    check(writeFrom(fd, "ef\n\x1a") == 4, "write after reopening");
+    check(zv::closeFd(fd), "close after appending");
     check(contents("append.out") == "ab\ncd\r\nef\n\x1a", "the bytes appended after those there");
 }
 

@@ -1,19 +1,14 @@
-// Buffered output on a file descriptor: the system calls.
+// Output on a file descriptor on Windows: through WriteFile, and the
+// standard output as text lines with CR LF line ends.
 #include "outstream.h"
 
-#include <cerrno>
 #include <fcntl.h>
-#include <unistd.h>
-#ifdef _WIN32
 #include <io.h>
 #include <windows.h>
-#endif
 
 namespace zv {
 
 namespace {
-
-#ifdef _WIN32
 
 // Writes the whole of data to fd as it stands; see writeAll. Through
 // WriteFile, which tells how much of a failed write reached the file,
@@ -34,32 +29,6 @@ std::size_t writeRaw(int fd, const unsigned char* data, std::size_t n)
     }
     return done;
 }
-
-#else
-
-// Writes the whole of data to fd as it stands; see writeAll.
-std::size_t writeRaw(int fd, const unsigned char* data, std::size_t n)
-{
-    std::size_t done = 0;
-    while (done < n) {
-        ssize_t k = ::write(fd, data + done, n - done);
-        if (k > 0)
-            done += static_cast<std::size_t>(k);
-        else if (k < 0 && errno == EINTR)
-            continue;
-        else
-            break;
-    }
-    return done;
-}
-
-#endif
-
-}  // namespace
-
-#ifdef _WIN32
-
-namespace {
 
 // The descriptor that textOutput made a text stream, whose line feeds go
 // out as CR LF.
@@ -123,32 +92,10 @@ std::size_t writeAll(int fd, const unsigned char* data, std::size_t n)
     return fd == textFd ? writeText(fd, data, n) : writeRaw(fd, data, n);
 }
 
-#else
-
-int textOutput(int fd)
-{
-    return fd;
-}
-
-std::size_t writeAll(int fd, const unsigned char* data, std::size_t n)
-{
-    return writeRaw(fd, data, n);
-}
-
-#endif
-
-#ifdef _WIN32
-
 void endTextOutput(int fd)
 {
     if (fd == textFd)
         textFd = -1;  // the number may come back for a file of bytes
 }
-
-#else
-
-void endTextOutput(int) {}
-
-#endif
 
 }  // namespace zv
