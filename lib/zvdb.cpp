@@ -244,9 +244,11 @@ bool readPiece(zvdb_reader& r)
 
 extern "C" {
 
+static_assert(ZVDB_MAX_LENGTH == zv::maxWordLength && ZVDB_MAX_LINE == zv::maxLineLength);
+
 const char* zvdb_version(void)
 {
-    return "1.2.0";
+    return ZVDB_VERSION_STRING;
 }
 
 const char* zvdb_status_text(zvdb_status status)

@@ -33,7 +33,24 @@
 extern "C" {
 #endif
 
+/* The release of the library, and of the programs built with it: the one
+   place where it is written. The build (CMakeLists.txt) reads these three
+   lines, and gives the number to the packages, the man pages and the
+   programs' --version. */
+#define ZVDB_VERSION_MAJOR 1
+#define ZVDB_VERSION_MINOR 3
+#define ZVDB_VERSION_PATCH 0
+#define ZVDB_QUOTE_(x) #x
+#define ZVDB_QUOTE(x) ZVDB_QUOTE_(x)
+/* "1.3.0" */
+#define ZVDB_VERSION_STRING \
+    ZVDB_QUOTE(ZVDB_VERSION_MAJOR) "." ZVDB_QUOTE(ZVDB_VERSION_MINOR) "." ZVDB_QUOTE(ZVDB_VERSION_PATCH)
+
+/* The most letters of an entry, and so the longest word length. */
 #define ZVDB_MAX_LENGTH 40
+/* The most bytes of an entry (a line without its line end) that a writer
+   takes; a longer one is ZVDB_TOO_LONG. */
+#define ZVDB_MAX_LINE 1022
 
 typedef enum zvdb_status {
     ZVDB_OK = 0,

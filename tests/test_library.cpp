@@ -592,8 +592,19 @@ TEST(Library, StatusTextsAndVersion)
     }
     EXPECT_EQ(texts.size(), 8u) << "two statuses read alike";
     EXPECT_NE(zvdb_status_text(static_cast<zvdb_status>(99)), nullptr);
-    EXPECT_STREQ(zvdb_version(), ZV_PROJECT_VERSION);
     EXPECT_EQ(ZVDB_MAX_LENGTH, 40);
+    EXPECT_EQ(ZVDB_MAX_LINE, 1022);
+}
+
+// The release is written once, in zvdb.h: the library, the string and the
+// build's project() all give it.
+TEST(Library, Version)
+{
+    EXPECT_STREQ(zvdb_version(), ZVDB_VERSION_STRING);
+    EXPECT_EQ(std::to_string(ZVDB_VERSION_MAJOR) + "." + std::to_string(ZVDB_VERSION_MINOR) + "." +
+                  std::to_string(ZVDB_VERSION_PATCH),
+              ZVDB_VERSION_STRING);
+    EXPECT_STREQ(ZVDB_VERSION_STRING, ZV_PROJECT_VERSION) << "CMake's project() reads another version";
 }
 
 // The lines zvpack codes of a list: a Ctrl-Z ends it, carriage returns are
