@@ -106,6 +106,14 @@ ZVDB_API zvdb_status zvdb_decoder_new(zvdb_decoder **decoder, int length);
    zvdb_text_bound(size, length) bytes; *text_size is its size. */
 ZVDB_API void zvdb_decoder_update(zvdb_decoder *decoder, const void *data, size_t size,
                                   char *text, size_t *text_size);
+/* Reads as much of the next size bytes of the file as the text of the
+   entries they complete, each with its '\n', fits in capacity bytes at
+   text: *used is the number of bytes read, *text_size the size of their
+   text, which is never more than capacity. ZVDB_NO_ROOM, reading nothing,
+   when not even the first byte's text fits (zvdb_text_bound(1, length)
+   always suffices); otherwise ZVDB_OK, and the caller feeds the rest. */
+ZVDB_API zvdb_status zvdb_decoder_feed(zvdb_decoder *decoder, const void *data, size_t size, size_t *used,
+                                       char *text, size_t capacity, size_t *text_size);
 /* The end of the file: the text of the last entry (none for an empty
    file), at text with room for zvdb_text_bound(0, length) bytes. The
    decoder then reads a new file. */

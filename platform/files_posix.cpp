@@ -30,6 +30,15 @@ int openInput(const char* name)
     return openRetrying(name, O_RDONLY);
 }
 
+long readSome(int fd, void* buffer, std::size_t size)
+{
+    ssize_t k;
+    do
+        k = ::read(fd, buffer, size);
+    while (k < 0 && errno == EINTR);
+    return static_cast<long>(k);
+}
+
 int createNew(const char* name)
 {
     // O_EXCL also refuses a link, dangling or not, and a FIFO.
