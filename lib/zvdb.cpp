@@ -295,7 +295,7 @@ const char* zvdb_status_text(zvdb_status status)
 {
     switch (status) {
     case ZVDB_OK: return "success";
-    case ZVDB_BAD_LENGTH: return "word length outside 1 to 40, or not the writer's";
+    case ZVDB_BAD_LENGTH: return "word length missing, outside 1 to 40, or not the entry's";
     case ZVDB_NO_ROOM: return "the text does not fit in the buffer given";
     case ZVDB_NO_MEMORY: return "out of memory";
     case ZVDB_NO_LETTERS: return "entry without letters";

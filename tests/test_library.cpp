@@ -188,6 +188,32 @@ TEST(Library, ExamplesWriteTheirBytesAndReadBackEveryWay)
     }
 }
 
+// A file cut short, or read as another length, is read without an error:
+// the format cannot tell. The first example, "apple apply ample Apple",
+// cut after "apple" and a byte of "apply", and read as length 4 and 6.
+TEST(Library, ATruncatedOrMisnamedFileGivesEntriesAndNoError)
+{
+    const std::string& file = examples[0].file;
+    struct Case {
+        std::size_t bytes;
+        int length;
+        std::string text;
+    };
+    const Case cases[] = {
+        {6, 5, "apple\napply\n"},  // the last entry ends with the frame's letters
+        {3, 5, "app??\n"},          // places no byte filled
+        {file.size(), 4, "appl\neppl\neypm\neyeM\npyem\n"},  // other entries
+        {file.size(), 6, "apple?\nappyem\napeYpm\n"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::to_string(c.bytes) + " bytes as length " + std::to_string(c.length));
+        EXPECT_EQ(readEveryWay(file.substr(0, c.bytes), c.length), c.text);
+        zvdb_reader* r = nullptr;
+        ASSERT_EQ(zvdb_reader_new(&r, file.data(), c.bytes, c.length), ZVDB_OK);
+        zvdb_reader_free(r);
+    }
+}
+
 TEST(Library, LengthsOutsideOneToFortyAreRefused)
 {
     int dummy;
@@ -715,6 +741,9 @@ TEST(Library, StatusTextsAndVersion)
         texts.insert(text);
     }
     EXPECT_EQ(texts.size(), 8u) << "two statuses read alike";
+    // Readers get it too, of a length or a file name: it speaks of the
+    // length, not of a writer.
+    EXPECT_EQ(std::string(zvdb_status_text(ZVDB_BAD_LENGTH)).find("writer"), std::string::npos);
     EXPECT_NE(zvdb_status_text(static_cast<zvdb_status>(99)), nullptr);
     EXPECT_EQ(ZVDB_MAX_LENGTH, 40);
     EXPECT_EQ(ZVDB_MAX_LINE, 1022);
