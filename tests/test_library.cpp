@@ -328,6 +328,29 @@ TEST(Library, AnEmptyEntryNeedsNoBuffer)
     EXPECT_EQ(bytesOf(w.get()), "");
 }
 
+// Each null pointer the header allows: bytes of size or capacity 0, the
+// letters not asked for, nothing to free, a name not given.
+TEST(Library, NullPointersWhereTheHeaderAllowsThem)
+{
+    zvdb_writer* writers[ZVDB_MAX_LENGTH] = {};
+    EXPECT_EQ(zvdb_writers_add(writers, nullptr, 0, nullptr), ZVDB_NO_LETTERS);
+    zvdb_reader* r = nullptr;
+    ASSERT_EQ(zvdb_reader_new(&r, nullptr, 0, 3), ZVDB_OK);
+    EXPECT_EQ(entriesOf(r), "");
+    std::size_t size = 1, used = 1;
+    EXPECT_EQ(zvdb_decode(nullptr, 0, 3, nullptr, 0, &size), ZVDB_OK);
+    EXPECT_EQ(size, 0u);
+    zvdb_decoder* d = nullptr;
+    ASSERT_EQ(zvdb_decoder_new(&d, 3), ZVDB_OK);
+    EXPECT_EQ(zvdb_decoder_feed(d, nullptr, 0, &used, nullptr, 0, &size), ZVDB_OK);
+    EXPECT_EQ(used + size, 0u);
+    zvdb_decoder_free(d);
+    EXPECT_EQ(zvdb_length_from_name(nullptr), 0);
+    zvdb_reader_free(nullptr);
+    zvdb_decoder_free(nullptr);
+    zvdb_writer_free(nullptr);
+}
+
 TEST(Library, AFinishedWriterTakesNoMore)
 {
     Writer w = newWriter(2);
