@@ -69,7 +69,7 @@ typedef enum zvdb_status {
 /* Every pointer a call takes must be valid, unless its comment says that
    it may be null: a null pointer elsewhere is the caller's fault, and the
    call may crash. Pointers to bytes (data, entry, text) may be null where
-   their size or capacity is 0. errno is set only where a call says so
+   their size or capacity is 0, but for zvdb_writers_add_padded. errno is set only where a call says so
    (ZVDB_READ_ERROR); any call may change it. The library keeps no pointer
    to what it is given, but a reader to its data (zvdb_reader_new). */
 
