@@ -196,10 +196,11 @@ std::size_t byteText(const zvdb_decoder& d, unsigned char c)
     return static_cast<std::size_t>(cursor / d.length) * static_cast<std::size_t>(d.length + 1) + printed;
 }
 
-// The most text one byte completes, with the whole frame that the plain
-// reading's copy of an entry writes past its line end: 7 entries (offset 7
-// in a file of one letter, or fewer and longer ones), and every modifier
-// pending.
+// Room for the most text one byte completes, with the whole frame that the
+// plain reading's copy of an entry writes past its line end: a byte
+// completes at most 7 entries (offset 7 in a file of one letter, fewer and
+// longer ones in longer files; 8 are counted), the first with every
+// modifier pending.
 constexpr std::size_t byteScratch = (maxOffset + 1) * (maxWordLength + 1) + maxModifiers + maxWordLength;
 
 // The longest piece at the start of [q, q + size) whose bound fits in room.
