@@ -1,13 +1,16 @@
 // Fuzz target: arbitrary bytes read as a database file of every word length
 // from 1 to 40 through libzvdb: its reader, zvdb_decode, the streaming
-// decoder fed in pieces, and the decoder by each of its paths (plain, and
+// decoder fed in pieces, the streaming decoder given a capacity
+// (zvdb_decoder_feed), and the decoder by each of its paths (plain, and
 // each chunk kernel this processor runs). None may crash or touch memory
-// outside buffers of exactly the bound zvdb_text_bound gives; each gives
-// exactly the entries the plain reading rule gives (printable ASCII and
-// line ends only), with '?' where no byte has filled a frame position.
+// outside buffers of exactly the bound zvdb_text_bound gives, or of
+// exactly the capacity given; each gives exactly the entries the plain
+// reading rule gives (printable ASCII and line ends only), with '?' where
+// no byte has filled a frame position.
 //
 // The first byte of an input sets the size of the pieces the streaming
-// decoder is fed (1 to 256 bytes); the whole input is the file.
+// decoder is fed (1 to 256 bytes), the second the capacity it is given
+// (0 to 2040 bytes); the whole input is the file.
 #include "decoder.h"
 #include "reference.h"
 #include "zvdb.h"
@@ -64,6 +67,18 @@ std::string byDecode(std::string_view file, int n)
     return asText(text.get(), size);
 }
 
+// text and the last entry's text that the decoder d of length n gives at
+// the end of its file; frees d.
+std::string finished(zvdb_decoder* d, int n, std::string text)
+{
+    std::size_t size = 0;
+    auto out = exactly(zvdb_text_bound(0, n));
+    zvdb_decoder_finish(d, reinterpret_cast<char*>(out.get()), &size);
+    text += asText(out.get(), size);
+    zvdb_decoder_free(d);
+    return text;
+}
+
 std::string byStream(std::string_view file, int n, std::size_t piece)
 {
     zvdb_decoder* d = nullptr;
@@ -78,12 +93,38 @@ std::string byStream(std::string_view file, int n, std::size_t piece)
         zvdb_decoder_update(d, file.data() + pos, k, reinterpret_cast<char*>(out), &size);
         text += asText(out, size);
     }
-    std::size_t size = 0;
-    auto out = exactly(zvdb_text_bound(0, n));
-    zvdb_decoder_finish(d, reinterpret_cast<char*>(out.get()), &size);
-    text += asText(out.get(), size);
-    zvdb_decoder_free(d);
-    return text;
+    return finished(d, n, text);
+}
+
+// zvdb_decoder_feed with capacity bytes each call; where not even one
+// byte's text fits (ZVDB_NO_ROOM, nothing read or written), that byte
+// with zvdb_text_bound(1, n), which always suffices.
+std::string byFeed(std::string_view file, int n, std::size_t capacity)
+{
+    zvdb_decoder* d = nullptr;
+    if (zvdb_decoder_new(&d, n) != ZVDB_OK)
+        std::abort();
+    std::string text;
+    auto room = exactly(capacity), one = exactly(zvdb_text_bound(1, n));
+    for (std::size_t pos = 0; pos < file.size();) {
+        std::size_t used = 0, size = 0;
+        zvdb_status status =
+            zvdb_decoder_feed(d, file.data() + pos, file.size() - pos, &used, reinterpret_cast<char*>(room.get()), capacity, &size);
+        if (status == ZVDB_OK && used > 0 && size <= capacity) {
+            text += asText(room.get(), size);
+        } else if (status == ZVDB_NO_ROOM && used == 0 && size == 0 &&
+                   zvdb_decoder_feed(d, file.data() + pos, 1, &used, reinterpret_cast<char*>(one.get()),
+                                     zvdb_text_bound(1, n), &size) == ZVDB_OK &&
+                   used == 1 && size > capacity) {
+            text += asText(one.get(), size);
+        } else {
+            std::fprintf(stderr, "length %d: zvdb_decoder_feed at byte %zu of %zu: status %d, %zu read, %zu written\n",
+                         n, pos, file.size(), static_cast<int>(status), used, size);
+            std::abort();
+        }
+        pos += used;
+    }
+    return finished(d, n, text);
 }
 
 std::string byPath(std::string_view file, int n, zv::DecodePath path)
@@ -103,11 +144,13 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
 {
     std::string_view file(reinterpret_cast<const char*>(data), size);
     std::size_t piece = size ? std::size_t{data[0]} + 1 : 1;
+    std::size_t capacity = size > 1 ? std::size_t{data[1]} * 8 : 64;
     for (int n = 1; n <= zvref::longestEntry; ++n) {
         std::string expected = zvref::readEntries(file, n);
         check(byReader(file, n) == expected, n, "zvdb_reader");
         check(byDecode(file, n) == expected, n, "zvdb_decode");
         check(byStream(file, n, piece) == expected, n, "zvdb_decoder in pieces");
+        check(byFeed(file, n, capacity) == expected, n, "zvdb_decoder_feed");
         for (zv::DecodePath path : zv::decodePaths)
             if (zv::available(path))
                 check(byPath(file, n, path) == expected, n, zv::name(path));

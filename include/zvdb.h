@@ -33,81 +33,151 @@
 extern "C" {
 #endif
 
-#define ZVDB_MAX_LENGTH 40
+/* The release of the library, and of the programs built with it: the one
+   place where it is written. The build (CMakeLists.txt) reads these three
+   lines, and gives the number to the packages, the man pages and the
+   programs' --version. */
+#define ZVDB_VERSION_MAJOR 1
+#define ZVDB_VERSION_MINOR 3
+#define ZVDB_VERSION_PATCH 0
+#define ZVDB_QUOTE_(x) #x
+#define ZVDB_QUOTE(x) ZVDB_QUOTE_(x)
+/* "1.3.0" */
+#define ZVDB_VERSION_STRING \
+    ZVDB_QUOTE(ZVDB_VERSION_MAJOR) "." ZVDB_QUOTE(ZVDB_VERSION_MINOR) "." ZVDB_QUOTE(ZVDB_VERSION_PATCH)
 
+/* The most letters of an entry, and so the longest word length. */
+#define ZVDB_MAX_LENGTH 40
+/* The most bytes of an entry (a line without its line end) that a writer
+   takes; a longer one is ZVDB_TOO_LONG. */
+#define ZVDB_MAX_LINE 1022
+
+/* What a call that can fail returns; zvdb_status_text gives each its line
+   of English. What a failed call leaves, its comment says. */
 typedef enum zvdb_status {
     ZVDB_OK = 0,
-    ZVDB_BAD_LENGTH,   /* a word length outside 1..40, or an entry whose letters are not the writer's length */
+    ZVDB_BAD_LENGTH,   /* a word length missing (a file name without one) or outside 1..40, or an
+                          entry whose number of letters is not the writer's length */
     ZVDB_NO_ROOM,      /* the text does not fit in the buffer given */
-    ZVDB_NO_MEMORY,
+    ZVDB_NO_MEMORY,    /* memory could not be had */
     ZVDB_NO_LETTERS,   /* an entry without letters: nothing written */
-    ZVDB_TOO_LONG,     /* an entry of more than 40 letters, or of more than 1022 bytes */
+    ZVDB_TOO_LONG,     /* an entry of more than 40 letters, or of more than ZVDB_MAX_LINE bytes */
     ZVDB_READ_ERROR,   /* a file could not be opened or read; errno says why */
-    ZVDB_FINISHED      /* an entry added to a writer already finished */
+    ZVDB_FINISHED      /* an entry added to a writer already finished, or a second finish */
 } zvdb_status;
 
-/* The library's version, "1.2.0". */
+/* Every pointer a call takes must be valid, unless its comment says that
+   it may be null: a null pointer elsewhere is the caller's fault, and the
+   call may crash. Pointers to bytes (data, entry, text) may be null where
+   their size or capacity is 0, but for zvdb_writers_add_padded. errno is set only where a call says so
+   (ZVDB_READ_ERROR); any call may change it. The library keeps no pointer
+   to what it is given, but a reader to its data (zvdb_reader_new). */
+
+/* The library's release, ZVDB_VERSION_STRING as it was built (a program
+   may have been built against the header of another); static, never
+   null. */
 ZVDB_API const char *zvdb_version(void);
-/* One line of English for a status; never null. */
+/* One line of English for any status, also one outside the enum, without
+   a line end; static, never null. */
 ZVDB_API const char *zvdb_status_text(zvdb_status status);
 /* The word length a database file's name gives, as zvunpack takes it: the
-   number after the last full stop, 1..40, or 0 when there is none. */
+   number after the last full stop (a path may come before it), 1..40; 0
+   when there is none, it is outside 1..40, or name is null. */
 ZVDB_API int zvdb_length_from_name(const char *name);
-/* The number of letters the entry (a line without its line end) folds to,
-   as zvpack counts them: 0 for none. */
+/* The number of letters the size bytes at entry (a line without its line
+   end, UTF-8 or ISO 8859-1) fold to, as zvpack counts them: the word
+   length of the file it belongs in, 0 for none, above 40 for a long entry
+   (INT_MAX at most). Reads the size bytes alone. */
 ZVDB_API int zvdb_letters(const char *entry, size_t size);
 
 /* Reading, one entry at a time. */
 typedef struct zvdb_reader zvdb_reader;
-/* A reader of the size bytes at data, a file of word length length. The
-   data is not copied: it must stay as it is while the reader is used. */
+/* Stores in *reader a reader of the size bytes at data, a file of word
+   length length. The data is not copied: it must stay in place and
+   unchanged until the reader is freed. ZVDB_BAD_LENGTH for a length
+   outside 1..40, ZVDB_NO_MEMORY; *reader is then null. */
 ZVDB_API zvdb_status zvdb_reader_new(zvdb_reader **reader, const void *data, size_t size, int length);
-/* A reader of the file at path, read whole; the length comes from its name
-   as zvdb_length_from_name takes it. */
+/* Stores in *reader a reader of the file at path, read whole into memory
+   of the reader's own; the length comes from its name as
+   zvdb_length_from_name takes it. ZVDB_READ_ERROR with errno set when the
+   file cannot be opened or read (a folder, for one), ZVDB_BAD_LENGTH for a
+   name without a length, ZVDB_NO_MEMORY; *reader is then null. */
 ZVDB_API zvdb_status zvdb_reader_open(zvdb_reader **reader, const char *path);
-/* 1 and the next entry's text (no line end, not terminated) in *text and
-   *size, valid until the next call on this reader; 0 when there is no
-   more. */
+/* Returns 1 and stores the next entry's text in *text and its size in
+   *size: ASCII, no line end, not terminated, valid until the next call on
+   this reader (or its free). Returns 0 when there is no more entry, and
+   on every call after that. A file of no bytes has no entry; any other
+   bytes, also bytes no writer wrote, give entries (zvdb(3)). */
 ZVDB_API int zvdb_reader_next(zvdb_reader *reader, const char **text, size_t *size);
+/* Frees a reader and what it holds; reader may be null (nothing is done). */
 ZVDB_API void zvdb_reader_free(zvdb_reader *reader);
 
 /* Reading a whole file at once. */
-/* A capacity for the text of size bytes of length length that always
-   suffices. */
+/* A capacity that always suffices for the text of size bytes of word
+   length length, whatever the bytes: for zvdb_decode, for one call of
+   zvdb_decoder_feed or zvdb_decoder_update on size bytes, and, with size
+   0, for zvdb_decoder_finish. */
 ZVDB_API size_t zvdb_text_bound(size_t size, int length);
-/* Every entry of the file, each followed by '\n', at text; *text_size is
-   the size of the text. ZVDB_NO_ROOM when it needs more than capacity:
-   *text_size is then the size the whole text needs. */
+/* Puts the text of every entry of the size bytes at data, a file of word
+   length length, each followed by '\n', at text, which has room for
+   capacity bytes, and stores its size in *text_size: what zvunpack prints.
+   ZVDB_NO_ROOM when it needs more than capacity: *text_size is then the
+   size the whole text needs, and what stands at text is unspecified (text
+   may be null with capacity 0, to ask for the size). ZVDB_BAD_LENGTH,
+   ZVDB_NO_MEMORY with *text_size 0. Never writes past capacity. */
 ZVDB_API zvdb_status zvdb_decode(const void *data, size_t size, int length,
                                  char *text, size_t capacity, size_t *text_size);
 
-/* Reading a file that arrives in pieces, in constant memory. */
+/* Reading a file that arrives in pieces of any size, in memory that does
+   not grow. */
 typedef struct zvdb_decoder zvdb_decoder;
+/* Stores in *decoder a decoder of a file of word length length.
+   ZVDB_BAD_LENGTH for a length outside 1..40, ZVDB_NO_MEMORY; *decoder is
+   then null. */
 ZVDB_API zvdb_status zvdb_decoder_new(zvdb_decoder **decoder, int length);
-/* Reads the next size bytes of the file and puts the text of the entries
-   they complete, each with its '\n', at text, which has room for
-   zvdb_text_bound(size, length) bytes; *text_size is its size. */
+/* Reads as much of the next size bytes of the file at data as the text of
+   the entries they complete, each with its '\n', fits in the capacity
+   bytes at text: stores the number of bytes read in *used and the size of
+   their text in *text_size, and never writes past capacity. ZVDB_OK, also
+   when it read fewer than size bytes: the caller stores the text and feeds
+   the rest. ZVDB_NO_ROOM, reading and writing nothing, when not even the
+   first byte's text fits; zvdb_text_bound(1, length) always suffices. A
+   byte that completes no entry needs no room (text may be null with
+   capacity 0). */
+ZVDB_API zvdb_status zvdb_decoder_feed(zvdb_decoder *decoder, const void *data, size_t size, size_t *used,
+                                       char *text, size_t capacity, size_t *text_size);
+/* zvdb_decoder_feed of all size bytes, with no capacity given: text must
+   have room for zvdb_text_bound(size, length) bytes, which is not
+   checked. The call of 1.2.0; zvdb_decoder_feed is its sound form. */
 ZVDB_API void zvdb_decoder_update(zvdb_decoder *decoder, const void *data, size_t size,
                                   char *text, size_t *text_size);
-/* The end of the file: the text of the last entry (none for an empty
-   file), at text with room for zvdb_text_bound(0, length) bytes. The
-   decoder then reads a new file. */
+/* The end of the file: puts the text of the last entry (none for a file of
+   no bytes) at text, which must have room for zvdb_text_bound(0, length)
+   bytes, and stores its size in *text_size. The decoder then reads a new
+   file of the same length. */
 ZVDB_API void zvdb_decoder_finish(zvdb_decoder *decoder, char *text, size_t *text_size);
+/* Frees a decoder; decoder may be null (nothing is done). */
 ZVDB_API void zvdb_decoder_free(zvdb_decoder *decoder);
 
 /* Writing. */
 typedef struct zvdb_writer zvdb_writer;
-/* A writer of the file of word length length. */
+/* Stores in *writer a writer of the file of word length length.
+   ZVDB_BAD_LENGTH for a length outside 1..40, ZVDB_NO_MEMORY; *writer is
+   then null. */
 ZVDB_API zvdb_status zvdb_writer_new(zvdb_writer **writer, int length);
-/* Codes an entry (a line without its line end) as zvpack does. Checks, in
-   this order: more than 1022 bytes or 40 letters (ZVDB_TOO_LONG), no
-   letter (ZVDB_NO_LETTERS), another number of letters than the writer's
-   (ZVDB_BAD_LENGTH); a rejected entry writes nothing. */
+/* Codes the size bytes at entry (a line without its line end, UTF-8 or
+   ISO 8859-1) as the next entry, as zvpack does. Checks, in this order: a
+   finished writer (ZVDB_FINISHED), more than ZVDB_MAX_LINE bytes or 40
+   letters (ZVDB_TOO_LONG), no letter (ZVDB_NO_LETTERS), another number of
+   letters than the writer's (ZVDB_BAD_LENGTH); then ZVDB_NO_MEMORY where
+   its bytes cannot grow. A rejected entry writes nothing, and the writer
+   goes on. Reads the size bytes alone, and keeps no pointer to them. */
 ZVDB_API zvdb_status zvdb_writer_add(zvdb_writer *writer, const char *entry, size_t size);
 /* Codes an entry into writers[n - 1], n being its number of letters, which
-   *letters gets when letters is not null (0 for none, above 40 for a long
-   entry): one fold for the choice of the writer and the coding, as zvpack
-   writes a whole folder. The statuses of zvdb_writer_add, ZVDB_BAD_LENGTH
+   *letters gets (0 for none, above 40 for a long entry) where letters is
+   not null: one fold for the choice of the writer and the coding, as
+   zvpack writes a whole folder. The array holds ZVDB_MAX_LENGTH pointers,
+   any of them null. The statuses of zvdb_writer_add, and ZVDB_BAD_LENGTH
    where writers[n - 1] is null. */
 ZVDB_API zvdb_status zvdb_writers_add(zvdb_writer *const writers[ZVDB_MAX_LENGTH],
                                       const char *entry, size_t size, int *letters);
@@ -115,17 +185,22 @@ ZVDB_API zvdb_status zvdb_writers_add(zvdb_writer *const writers[ZVDB_MAX_LENGTH
    ZVDB_ENTRY_PADDING readable bytes (a line in a larger buffer, as a
    program reading a list has it): they are read, never changed, so that
    the entry is read whole words at a time (zvdb_writers_add and
-   zvdb_writer_add read the entry's bytes alone). */
+   zvdb_writer_add read the entry's bytes alone). entry is never null. */
 #define ZVDB_ENTRY_PADDING 48
 ZVDB_API zvdb_status zvdb_writers_add_padded(zvdb_writer *const writers[ZVDB_MAX_LENGTH],
                                              const char *entry, size_t size, int *letters);
 /* Writes the closing byte, where one is due; then the writer takes no
-   more entries. */
+   more entries. ZVDB_FINISHED for a writer already finished,
+   ZVDB_NO_MEMORY. */
 ZVDB_API zvdb_status zvdb_writer_finish(zvdb_writer *writer);
-/* The bytes written and not yet emptied, and their number in *size. */
+/* Returns the bytes written and not yet emptied, never null, and stores
+   their number in *size: valid until the next call that changes the
+   writer (an add, finish, empty or free). */
 ZVDB_API const unsigned char *zvdb_writer_bytes(const zvdb_writer *writer, size_t *size);
-/* Forgets the bytes written so far; the coding goes on. */
+/* Forgets the bytes written so far, once the caller has stored them; the
+   coding goes on, and what comes after continues the same file. */
 ZVDB_API void zvdb_writer_empty(zvdb_writer *writer);
+/* Frees a writer; writer may be null (nothing is done). */
 ZVDB_API void zvdb_writer_free(zvdb_writer *writer);
 
 #ifdef __cplusplus

@@ -10,8 +10,10 @@
  *   writer.finish();
  *   auto bytes = writer.bytes();   // bytes.data(), bytes.size(): words.5
  *
- * Failures throw zvdb::Error, whose status() is the zvdb_status. Readers
- * and writers own their C objects and move, but do not copy.
+ * Failures throw zvdb::Error, whose status() is the zvdb_status (and
+ * error_number() errno's value for ZVDB_READ_ERROR). Readers and writers
+ * own their C objects and move, but do not copy; a writer moved from
+ * throws on add() and finish().
  */
 #ifndef ZVDB_HPP
 #define ZVDB_HPP
@@ -30,15 +32,22 @@
 namespace zvdb {
 
 // A failure of the library: what() is zvdb_status_text's line, with the
-// file's name and errno's reason for a file that could not be read.
+// file's name and errno's reason for a file that could not be read;
+// error_number() is that errno (ENOENT, EACCES, EISDIR ...) for
+// ZVDB_READ_ERROR, and 0 for every other status.
 class Error : public std::runtime_error {
 public:
     explicit Error(zvdb_status status) : std::runtime_error(zvdb_status_text(status)), status_(status) {}
-    Error(zvdb_status status, const std::string& what) : std::runtime_error(what), status_(status) {}
+    Error(zvdb_status status, const std::string& what, int error_number = 0)
+        : std::runtime_error(what), status_(status), error_number_(error_number)
+    {
+    }
     zvdb_status status() const noexcept { return status_; }
+    int error_number() const noexcept { return error_number_; }
 
 private:
     zvdb_status status_;
+    int error_number_ = 0;
 };
 
 inline const char* version() noexcept { return zvdb_version(); }
@@ -47,8 +56,13 @@ inline int letters(std::string_view entry) noexcept
 {
     return zvdb_letters(entry.data() ? entry.data() : "", entry.size());
 }
-// The word length a database file's name gives: 1..40, or 0.
-inline int length_from_name(const std::string& name) noexcept { return zvdb_length_from_name(name.c_str()); }
+// The word length a database file's name gives: 1..40, or 0. The name is
+// the view's bytes alone (up to a null byte among them, as in C), not
+// what follows them in memory.
+inline int length_from_name(std::string_view name)
+{
+    return zvdb_length_from_name(std::string(name).c_str());
+}
 
 namespace detail {
 inline void check(zvdb_status status)
@@ -72,7 +86,7 @@ public:
         zvdb_status status = zvdb_reader_open(&reader_, path);
         if (status == ZVDB_READ_ERROR) {
             int e = errno;
-            throw Error(status, std::string(path) + ": " + std::strerror(e));
+            throw Error(status, std::string(path) + ": " + std::strerror(e), e);
         }
         if (status != ZVDB_OK)
             throw Error(status, std::string(path) + ": " + zvdb_status_text(status));
@@ -160,10 +174,15 @@ class Writer {
 public:
     explicit Writer(int length) { detail::check(zvdb_writer_new(&writer_, length)); }
 
+    // A writer moved from holds no C object: add() and finish() throw
+    // ZVDB_FINISHED, bytes() is empty, clear() does nothing.
     Writer(Writer&& other) noexcept : writer_(std::exchange(other.writer_, nullptr)) {}
     Writer& operator=(Writer&& other) noexcept
     {
-        std::swap(writer_, other.writer_);
+        if (this != &other) {
+            zvdb_writer_free(writer_);
+            writer_ = std::exchange(other.writer_, nullptr);
+        }
         return *this;
     }
     Writer(const Writer&) = delete;
@@ -176,25 +195,40 @@ public:
     // writer goes on.
     void add(std::string_view entry)
     {
-        detail::check(zvdb_writer_add(writer_, entry.data() ? entry.data() : "", entry.size()));
+        detail::check(zvdb_writer_add(live(), entry.data() ? entry.data() : "", entry.size()));
     }
     // Writes the closing byte, where one is due; then the writer takes no
     // more entries.
-    void finish() { detail::check(zvdb_writer_finish(writer_)); }
-    // The bytes written and not yet emptied.
+    void finish() { detail::check(zvdb_writer_finish(live())); }
+    // The bytes written and not yet cleared.
     Bytes bytes() const noexcept
     {
         Bytes b;
-        b.data_ = zvdb_writer_bytes(writer_, &b.size_);
+        if (writer_)
+            b.data_ = zvdb_writer_bytes(writer_, &b.size_);
         return b;
     }
     // Forgets the bytes written so far (once they are stored); the coding
-    // goes on.
-    void empty() noexcept { zvdb_writer_empty(writer_); }
+    // goes on. zvdb_writer_empty.
+    void clear() noexcept
+    {
+        if (writer_)
+            zvdb_writer_empty(writer_);
+    }
+    // clear() by its name of 1.2.0, which reads as a question (as
+    // Bytes::empty() is one).
+    [[deprecated("zvdb::Writer::empty() clears: call clear()")]] void empty() noexcept { clear(); }
 
     zvdb_writer* get() const noexcept { return writer_; }
 
 private:
+    zvdb_writer* live() const
+    {
+        if (!writer_)
+            throw Error(ZVDB_FINISHED, "zvdb::Writer moved from: it takes no more entries");
+        return writer_;
+    }
+
     zvdb_writer* writer_ = nullptr;
 };
 

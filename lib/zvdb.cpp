@@ -176,6 +176,47 @@ inline bool countLatinLetters(const unsigned char* p, size_t size, size_t& n)
 // The reader reads a piece at a time, into text of this many bytes' bound.
 constexpr std::size_t readerPiece = 4096;
 
+// zvdb_decoder_feed's pieces are never larger than this, so that their
+// bound (at most 17 bytes of text a byte, for a file of one letter, and a
+// constant) cannot wrap around.
+constexpr std::size_t largestFedPiece = (SIZE_MAX - 4096) / 17;
+
+// The size of the text that the byte c, read next by d, completes: each
+// entry the cursor passes the length for, its letters and line end, and
+// the first of them with the characters of the modifiers pending before
+// it (a capital prints none).
+std::size_t byteText(const zvdb_decoder& d, unsigned char c)
+{
+    int cursor = d.cursor + byteOffset(c);
+    if (cursor < d.length)
+        return 0;
+    std::size_t printed = 0;
+    for (int i = 0; i < d.e.modifiers; ++i)
+        printed += modifierEffect(d.e.modifierCodes[i]).printed != 0;
+    return static_cast<std::size_t>(cursor / d.length) * static_cast<std::size_t>(d.length + 1) + printed;
+}
+
+// Room for the most text one byte completes, with the whole frame that the
+// plain reading's copy of an entry writes past its line end: a byte
+// completes at most 7 entries (offset 7 in a file of one letter, fewer and
+// longer ones in longer files; 8 are counted), the first with every
+// modifier pending.
+constexpr std::size_t byteScratch = (maxOffset + 1) * (maxWordLength + 1) + maxModifiers + maxWordLength;
+
+// The longest piece at the start of [q, q + size) whose bound fits in room.
+std::size_t pieceFitting(const zvdb_decoder& d, std::size_t size, std::size_t room)
+{
+    std::size_t hi = size < largestFedPiece ? size : largestFedPiece;
+    if (textBound(hi, d.length) <= room)
+        return hi;
+    std::size_t lo = 0;  // textBound(lo) fits, or lo is 0; textBound(hi) does not
+    while (hi - lo > 1) {
+        std::size_t mid = lo + (hi - lo) / 2;
+        (textBound(mid, d.length) <= room ? lo : hi) = mid;
+    }
+    return lo;
+}
+
 }  // namespace
 
 bool makeRoom(zvdb_writer& w)
@@ -244,16 +285,18 @@ bool readPiece(zvdb_reader& r)
 
 extern "C" {
 
+static_assert(ZVDB_MAX_LENGTH == zv::maxWordLength && ZVDB_MAX_LINE == zv::maxLineLength);
+
 const char* zvdb_version(void)
 {
-    return "1.2.0";
+    return ZVDB_VERSION_STRING;
 }
 
 const char* zvdb_status_text(zvdb_status status)
 {
     switch (status) {
     case ZVDB_OK: return "success";
-    case ZVDB_BAD_LENGTH: return "word length outside 1 to 40, or not the writer's";
+    case ZVDB_BAD_LENGTH: return "word length missing, outside 1 to 40, or not the entry's";
     case ZVDB_NO_ROOM: return "the text does not fit in the buffer given";
     case ZVDB_NO_MEMORY: return "out of memory";
     case ZVDB_NO_LETTERS: return "entry without letters";
@@ -469,6 +512,40 @@ void zvdb_decoder_update(zvdb_decoder* d, const void* data, size_t size, char* t
     const auto* q = static_cast<const unsigned char*>(data);
     auto* out = reinterpret_cast<unsigned char*>(text);
     *text_size = static_cast<size_t>(zv::decode(*d, q, q + size, out) - out);
+}
+
+zvdb_status zvdb_decoder_feed(zvdb_decoder* d, const void* data, size_t size, size_t* used, char* text,
+                              size_t capacity, size_t* text_size)
+{
+    const auto* q = static_cast<const unsigned char*>(data);
+    auto* out = reinterpret_cast<unsigned char*>(text);
+    std::size_t pos = 0, written = 0;
+    // Straight into text, by the fastest path, the longest pieces whose
+    // bound fits in the room left; most calls are one piece, the whole.
+    while (pos < size) {
+        std::size_t piece = zv::pieceFitting(*d, size - pos, capacity - written);
+        if (piece == 0)
+            break;
+        written += static_cast<std::size_t>(zv::decode(*d, q + pos, q + pos + piece, out + written) - (out + written));
+        pos += piece;
+    }
+    // Then a byte at a time, each only where its text fits: it is read
+    // into a buffer of its own (the plain reading writes a whole frame past
+    // an entry) and copied.
+    while (pos < size) {
+        std::size_t need = zv::byteText(*d, q[pos]);
+        if (need > capacity - written)
+            break;
+        unsigned char scratch[zv::byteScratch];
+        zv::decode(*d, q + pos, q + pos + 1, scratch);
+        if (need)
+            std::memcpy(out + written, scratch, need);
+        written += need;
+        ++pos;
+    }
+    *used = pos;
+    *text_size = written;
+    return pos == 0 && size > 0 ? ZVDB_NO_ROOM : ZVDB_OK;
 }
 
 void zvdb_decoder_finish(zvdb_decoder* d, char* text, size_t* text_size)

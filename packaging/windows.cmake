@@ -9,6 +9,22 @@
 # and lib/cmake/zvdb/ (packaging/library.cmake).
 find_program(ZV_GROFF groff REQUIRED)
 
+# Each program and the DLL carry a version resource with the release
+# (version.rc.in), where the toolchain has a resource compiler.
+if(CMAKE_RC_COMPILER)
+  enable_language(RC)
+  foreach(spec "zvpack;VFT_APP;zvpack.exe;pack a word list into a word database"
+               "zvunpack;VFT_APP;zvunpack.exe;print the entries of a word database file"
+               "zvdb;VFT_DLL;libzvdb-1.dll;libzvdb, the word database read and written")
+    list(GET spec 0 ZV_RC_NAME)
+    list(GET spec 1 ZV_RC_TYPE)
+    list(GET spec 2 ZV_RC_FILE)
+    list(GET spec 3 ZV_RC_DESCRIPTION)
+    configure_file(${CMAKE_CURRENT_LIST_DIR}/version.rc.in ${PROJECT_BINARY_DIR}/version-${ZV_RC_NAME}.rc @ONLY)
+    target_sources(${ZV_RC_NAME} PRIVATE ${PROJECT_BINARY_DIR}/version-${ZV_RC_NAME}.rc)
+  endforeach()
+endif()
+
 set(ZV_WINDOWS_TEXT ${CMAKE_CURRENT_LIST_DIR}/windows-text.cmake)
 set(texts)
 function(zv_windows_text in out)

@@ -4,6 +4,8 @@
 #ifndef ZV_FILES_H
 #define ZV_FILES_H
 
+#include <cstddef>
+
 namespace zv {
 
 // Opens name for reading. Returns the descriptor, or -1.
@@ -13,6 +15,10 @@ int openInput(const char* name);
 // translation of line ends or Ctrl-Z by the C runtime: the list reader
 // does that itself). Returns its descriptor.
 int standardInput();
+// Reads up to size bytes of the file open on fd into buffer, again where
+// a signal interrupts the read. Returns the number read, 0 at the end of
+// the file, or -1 with errno set.
+long readSome(int fd, void* buffer, std::size_t size);
 
 // Creates name for writing, failing when anything of that name exists
 // (a link is not followed). Returns the descriptor, or -1 with errno set.

@@ -35,6 +35,15 @@ int standardInput()
     return STDIN_FILENO;
 }
 
+long readSome(int fd, void* buffer, std::size_t size)
+{
+    ssize_t k;
+    do
+        k = ::read(fd, buffer, size);
+    while (k < 0 && errno == EINTR);
+    return static_cast<long>(k);
+}
+
 int createNew(const char* name)
 {
     // O_EXCL also refuses a link, dangling or not, and a FIFO.

@@ -5,6 +5,7 @@
 #include "outstream.h"
 
 #include <cerrno>
+#include <climits>
 #include <cstdlib>
 #include <fcntl.h>
 #include <io.h>
@@ -41,6 +42,18 @@ int standardInput()
 {
     ::_setmode(0, _O_BINARY);
     return 0;
+}
+
+long readSome(int fd, void* buffer, std::size_t size)
+{
+    // The C runtime reads at most INT_MAX bytes at once, in binary as the
+    // file was opened.
+    unsigned int most = size < INT_MAX ? static_cast<unsigned int>(size) : INT_MAX;
+    int k;
+    do
+        k = ::_read(fd, buffer, most);
+    while (k < 0 && errno == EINTR);
+    return k;
 }
 
 int createNew(const char* name)

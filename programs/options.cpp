@@ -1,12 +1,11 @@
 #include "options.h"
 
+#include "zvdb.h"
+
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 
-#ifndef ZV_VERSION
-#error "ZV_VERSION, the release, comes from the build (PROJECT_VERSION)"
-#endif
 
 namespace zv {
 
@@ -77,7 +76,7 @@ const char* fileArgument(int argc, char** argv, const ProgramText& text)
     if (argc == 2 && std::strcmp(argv[1], "--version") == 0) {
         std::printf("%s (zvtools) %s\n"
                     "Free software under the MIT licence (Expat), without warranty.\n",
-                    text.name, ZV_VERSION);
+                    text.name, ZVDB_VERSION_STRING);
         finishPrinting();
     }
     if (argc > 1 && std::strcmp(argv[1], "--") == 0)

@@ -9,7 +9,6 @@
 #include "signals.h"
 #include "zvdb.h"
 
-#include <cerrno>
 #include <cstdio>
 #include <cstdlib>
 #include <unistd.h>
@@ -19,38 +18,43 @@ namespace {
 enum class Printed { ok, readError, writeError };
 
 // Prints the entries of the database file open on fd, read a block at a
-// time through libzvdb's decoder, on the text stream out.
+// time through libzvdb's decoder, on the text stream out. The text buffer
+// holds the bound of a whole block, so that each block is one call.
 Printed print(int fd, int length, int out)
 {
     constexpr std::size_t blockSize = 1 << 15;
     static unsigned char block[blockSize];
     zvdb_decoder* decoder = nullptr;
-    auto* text = static_cast<char*>(std::malloc(zvdb_text_bound(blockSize, length)));
+    const std::size_t capacity = zvdb_text_bound(blockSize, length);
+    auto* text = static_cast<char*>(std::malloc(capacity));
     if (!text || zvdb_decoder_new(&decoder, length) != ZVDB_OK) {
         std::fprintf(stderr, "%s\n", zvdb_status_text(ZVDB_NO_MEMORY));
         std::exit(EXIT_FAILURE);
     }
+    auto write = [&](std::size_t size) {
+        return zv::writeAll(out, reinterpret_cast<unsigned char*>(text), size) == size;
+    };
     Printed result = Printed::ok;
-    std::size_t size = 0;
-    for (;;) {
-        ssize_t k = ::read(fd, block, blockSize);
-        if (k < 0 && errno == EINTR)
-            continue;
+    for (bool more = true; more && result == Printed::ok;) {
+        long k = zv::readSome(fd, block, blockSize);
+        std::size_t size = 0;
         if (k < 0) {
             // What was read is printed, and the entry then open is not.
             result = Printed::readError;
-            break;
-        }
-        if (k == 0) {
+        } else if (k == 0) {
             zvdb_decoder_finish(decoder, text, &size);
-            if (zv::writeAll(out, reinterpret_cast<unsigned char*>(text), size) != size)
+            if (!write(size))
                 result = Printed::writeError;
-            break;
-        }
-        zvdb_decoder_update(decoder, block, static_cast<std::size_t>(k), text, &size);
-        if (zv::writeAll(out, reinterpret_cast<unsigned char*>(text), size) != size) {
-            result = Printed::writeError;
-            break;
+            more = false;
+        } else {
+            // Room for more than one byte's text: each call reads something.
+            for (std::size_t pos = 0, used = 0; pos < static_cast<std::size_t>(k); pos += used) {
+                zvdb_decoder_feed(decoder, block + pos, static_cast<std::size_t>(k) - pos, &used, text, capacity, &size);
+                if (!write(size)) {
+                    result = Printed::writeError;
+                    break;
+                }
+            }
         }
     }
     zvdb_decoder_free(decoder);

@@ -90,6 +90,18 @@ std::string decoded(const std::string& file, int n)
     return {text.get(), std::min(size, bound)};
 }
 
+// text and the last entry's text that the decoder d of length n gives at
+// the end of its file, into a buffer of exactly the bound; frees d.
+std::string finished(zvdb_decoder* d, int n, std::string text)
+{
+    auto out = std::make_unique<char[]>(zvdb_text_bound(0, n));
+    std::size_t size = 0;
+    zvdb_decoder_finish(d, out.get(), &size);
+    text.append(out.get(), size);
+    zvdb_decoder_free(d);
+    return text;
+}
+
 // The streaming decoder fed file in pieces whose sizes come from next,
 // each into a buffer of exactly the bound the interface gives for it.
 template <class NextPiece>
@@ -108,12 +120,7 @@ std::string decodedInPieces(const std::string& file, int n, NextPiece next)
         text.append(out.get(), size);
         pos += piece;
     }
-    auto out = std::make_unique<char[]>(zvdb_text_bound(0, n));
-    std::size_t size = 0;
-    zvdb_decoder_finish(d, out.get(), &size);
-    text.append(out.get(), size);
-    zvdb_decoder_free(d);
-    return text;
+    return finished(d, n, text);
 }
 
 // Every way of reading gives the same text of file; returns it.
@@ -178,6 +185,32 @@ TEST(Library, ExamplesWriteTheirBytesAndReadBackEveryWay)
         }
 
         EXPECT_EQ(readEveryWay(x.file, x.length), x.text);
+    }
+}
+
+// A file cut short, or read as another length, is read without an error:
+// the format cannot tell. The first example, "apple apply ample Apple",
+// cut after "apple" and a byte of "apply", and read as length 4 and 6.
+TEST(Library, ATruncatedOrMisnamedFileGivesEntriesAndNoError)
+{
+    const std::string& file = examples[0].file;
+    struct Case {
+        std::size_t bytes;
+        int length;
+        std::string text;
+    };
+    const Case cases[] = {
+        {6, 5, "apple\napply\n"},  // the last entry ends with the frame's letters
+        {3, 5, "app??\n"},          // places no byte filled
+        {file.size(), 4, "appl\neppl\neypm\neyeM\npyem\n"},  // other entries
+        {file.size(), 6, "apple?\nappyem\napeYpm\n"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::to_string(c.bytes) + " bytes as length " + std::to_string(c.length));
+        EXPECT_EQ(readEveryWay(file.substr(0, c.bytes), c.length), c.text);
+        zvdb_reader* r = nullptr;
+        ASSERT_EQ(zvdb_reader_new(&r, file.data(), c.bytes, c.length), ZVDB_OK);
+        zvdb_reader_free(r);
     }
 }
 
@@ -293,6 +326,29 @@ TEST(Library, AnEmptyEntryNeedsNoBuffer)
     EXPECT_EQ(zvdb_writer_add(w.get(), nullptr, 0), ZVDB_NO_LETTERS);
     EXPECT_EQ(zvdb_letters(nullptr, 0), 0);
     EXPECT_EQ(bytesOf(w.get()), "");
+}
+
+// Each null pointer the header allows: bytes of size or capacity 0, the
+// letters not asked for, nothing to free, a name not given.
+TEST(Library, NullPointersWhereTheHeaderAllowsThem)
+{
+    zvdb_writer* writers[ZVDB_MAX_LENGTH] = {};
+    EXPECT_EQ(zvdb_writers_add(writers, nullptr, 0, nullptr), ZVDB_NO_LETTERS);
+    zvdb_reader* r = nullptr;
+    ASSERT_EQ(zvdb_reader_new(&r, nullptr, 0, 3), ZVDB_OK);
+    EXPECT_EQ(entriesOf(r), "");
+    std::size_t size = 1, used = 1;
+    EXPECT_EQ(zvdb_decode(nullptr, 0, 3, nullptr, 0, &size), ZVDB_OK);
+    EXPECT_EQ(size, 0u);
+    zvdb_decoder* d = nullptr;
+    ASSERT_EQ(zvdb_decoder_new(&d, 3), ZVDB_OK);
+    EXPECT_EQ(zvdb_decoder_feed(d, nullptr, 0, &used, nullptr, 0, &size), ZVDB_OK);
+    EXPECT_EQ(used + size, 0u);
+    zvdb_decoder_free(d);
+    EXPECT_EQ(zvdb_length_from_name(nullptr), 0);
+    zvdb_reader_free(nullptr);
+    zvdb_decoder_free(nullptr);
+    zvdb_writer_free(nullptr);
 }
 
 TEST(Library, AFinishedWriterTakesNoMore)
@@ -469,6 +525,123 @@ TEST(Library, EveryWayOfReadingGivesTheSameTextWithinTheBound)
         readEveryWay(builtFile(n, 3000, static_cast<unsigned>(n)), n);
 }
 
+// The text of file read by zvdb_decoder_feed into a buffer of capacity
+// bytes each call: exactly that many (a write past it is an overrun the
+// address sanitizer reports), or with a canary after them. A call that
+// reads nothing must say ZVDB_NO_ROOM, write nothing, and hold for a text
+// larger than capacity; that byte is then fed into the buffer of
+// zvdb_text_bound(1, n), which the interface says always suffices.
+std::string fed(const std::string& file, int n, std::size_t capacity, bool exact)
+{
+    constexpr std::size_t canary = 16;
+    constexpr char canaryByte = '\xa5';
+    zvdb_decoder* d = nullptr;
+    EXPECT_EQ(zvdb_decoder_new(&d, n), ZVDB_OK);
+    if (!d)
+        return "";
+    std::string text;
+    const std::size_t oneByte = zvdb_text_bound(1, n);
+    for (std::size_t pos = 0; pos < file.size();) {
+        const std::size_t room = capacity;
+        std::vector<char> guarded(exact ? 0 : room + canary, canaryByte);
+        auto precise = exact ? std::make_unique<char[]>(room) : nullptr;
+        char* out = exact ? precise.get() : guarded.data();
+        std::size_t used = SIZE_MAX, size = SIZE_MAX;
+        zvdb_status status = zvdb_decoder_feed(d, file.data() + pos, file.size() - pos, &used, out, room, &size);
+        if (!exact) {
+            EXPECT_EQ(std::string(guarded.data() + room, canary), std::string(canary, canaryByte))
+                << "written past the capacity at byte " << pos;
+        }
+        EXPECT_LE(size, room);
+        if (status == ZVDB_NO_ROOM) {
+            EXPECT_EQ(used, 0u);
+            EXPECT_EQ(size, 0u);
+            EXPECT_LT(room, oneByte);
+            auto big = std::make_unique<char[]>(oneByte);
+            status = zvdb_decoder_feed(d, file.data() + pos, 1, &used, big.get(), oneByte, &size);
+            EXPECT_EQ(status, ZVDB_OK);
+            EXPECT_EQ(used, 1u) << "the text of byte " << pos << " does not fit in zvdb_text_bound(1, n)";
+            EXPECT_GT(size, room) << "refused a byte whose text fits";
+            if (used != 1)
+                break;
+            text.append(big.get(), size);
+            pos += 1;
+            continue;
+        }
+        EXPECT_EQ(status, ZVDB_OK);
+        EXPECT_GT(used, 0u);
+        if (status != ZVDB_OK || used == 0 || used > file.size() - pos)
+            break;
+        text.append(out, size);
+        pos += used;
+    }
+    return finished(d, n, text);
+}
+
+TEST(Library, FeedingTheDecoderNeverWritesPastTheCapacityAndGivesTheWholeText)
+{
+    struct File {
+        std::string bytes;
+        int length;
+    };
+    std::mt19937 random(21);
+    const File files[] = {
+        {examples[0].file, 5},
+        {examples[2].file, 8},
+        {builtFile(1, 400, 1), 1},
+        {builtFile(7, 700, 2), 7},
+        {builtFile(40, 150, 3), 40},
+        {std::string(700, '\x07'), 1},                         // 7 entries a byte
+        {std::string(1100, '\xe8') + std::string(40, '\x01'), 3},  // a thousand modifiers pending
+        {craftedFile(random, 3000), 1},
+        {craftedFile(random, 3000), 2},
+        {craftedFile(random, 3000), 13},
+        {craftedFile(random, 3000), 40},
+        {"", 4},
+    };
+    for (const File& f : files) {
+        const std::string text = decoded(f.bytes, f.length);
+        std::set<std::size_t> capacities;
+        for (std::size_t c = 0; c <= 200; ++c)
+            capacities.insert(c);
+        for (std::size_t c : {std::size_t{1000}, std::size_t{1500}, std::size_t{4096}, text.size() - 1, text.size(),
+                              zvdb_text_bound(1, f.length), zvdb_text_bound(64, f.length),
+                              zvdb_text_bound(f.bytes.size(), f.length) - 1, zvdb_text_bound(f.bytes.size(), f.length),
+                              zvdb_text_bound(f.bytes.size(), f.length) + 4096})
+            if (c < SIZE_MAX / 2)
+                capacities.insert(c);
+        for (std::size_t capacity : capacities)
+            for (bool exact : {true, false}) {
+                SCOPED_TRACE("length " + std::to_string(f.length) + ", a file of " + std::to_string(f.bytes.size()) +
+                             " bytes, capacity " + std::to_string(capacity) + (exact ? "" : " with a canary"));
+                ASSERT_EQ(fed(f.bytes, f.length, capacity, exact), text);
+            }
+    }
+}
+
+TEST(Library, FeedingNothingOrWhatCompletesNoEntryNeedsNoRoom)
+{
+    zvdb_decoder* d = nullptr;
+    ASSERT_EQ(zvdb_decoder_new(&d, 5), ZVDB_OK);
+    std::size_t used = 1, size = 1;
+    EXPECT_EQ(zvdb_decoder_feed(d, "", 0, &used, nullptr, 0, &size), ZVDB_OK);
+    EXPECT_EQ(used, 0u);
+    EXPECT_EQ(size, 0u);
+    // "apple" is five letters and a pending entry: no text until the next
+    // byte or the end, so no buffer is needed for it.
+    const std::string apple = bytes({0x00, 0x78, 0x78, 0x58, 0x20});
+    EXPECT_EQ(zvdb_decoder_feed(d, apple.data(), apple.size(), &used, nullptr, 0, &size), ZVDB_OK);
+    EXPECT_EQ(used, apple.size());
+    EXPECT_EQ(size, 0u);
+    char text[6];
+    EXPECT_EQ(zvdb_decoder_feed(d, "\xc4", 1, &used, text, 5, &size), ZVDB_NO_ROOM);
+    EXPECT_EQ(used, 0u);
+    EXPECT_EQ(zvdb_decoder_feed(d, "\xc4", 1, &used, text, 6, &size), ZVDB_OK);
+    EXPECT_EQ(used, 1u);
+    EXPECT_EQ(std::string(text, size), "apple\n");
+    zvdb_decoder_free(d);
+}
+
 TEST(Library, BytesTakenInPiecesMakeTheWholeFile)
 {
     for (int n : {1, 2, 6, 40}) {
@@ -591,9 +764,23 @@ TEST(Library, StatusTextsAndVersion)
         texts.insert(text);
     }
     EXPECT_EQ(texts.size(), 8u) << "two statuses read alike";
+    // Readers get it too, of a length or a file name: it speaks of the
+    // length, not of a writer.
+    EXPECT_EQ(std::string(zvdb_status_text(ZVDB_BAD_LENGTH)).find("writer"), std::string::npos);
     EXPECT_NE(zvdb_status_text(static_cast<zvdb_status>(99)), nullptr);
-    EXPECT_STREQ(zvdb_version(), ZV_PROJECT_VERSION);
     EXPECT_EQ(ZVDB_MAX_LENGTH, 40);
+    EXPECT_EQ(ZVDB_MAX_LINE, 1022);
+}
+
+// The release is written once, in zvdb.h: the library, the string and the
+// build's project() all give it.
+TEST(Library, Version)
+{
+    EXPECT_STREQ(zvdb_version(), ZVDB_VERSION_STRING);
+    EXPECT_EQ(std::to_string(ZVDB_VERSION_MAJOR) + "." + std::to_string(ZVDB_VERSION_MINOR) + "." +
+                  std::to_string(ZVDB_VERSION_PATCH),
+              ZVDB_VERSION_STRING);
+    EXPECT_STREQ(ZVDB_VERSION_STRING, ZV_PROJECT_VERSION) << "CMake's project() reads another version";
 }
 
 // The lines zvpack codes of a list: a Ctrl-Z ends it, carriage returns are

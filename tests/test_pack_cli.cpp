@@ -1,5 +1,6 @@
 // zvpack's command line and the lines of a word list, run as a user runs it.
 #include "support.h"
+#include "zvdb.h"
 
 #include <gtest/gtest.h>
 
@@ -41,7 +42,7 @@ struct OptionCase {
 
 void PrintTo(const OptionCase& c, std::ostream* os) { *os << c.name; }
 
-const std::string version = "zvpack (zvtools) " ZV_VERSION "\n";
+const std::string version = "zvpack (zvtools) " ZVDB_VERSION_STRING "\n";
 
 const OptionCase optionCases[] = {
     {"help", {"--help"}, 0, usage + "\n", "man zvpack", "", false},

@@ -1,5 +1,6 @@
 // zvunpack's command line: the length a name gives, usage, and failures.
 #include "support.h"
+#include "zvdb.h"
 
 #include <gtest/gtest.h>
 
@@ -91,7 +92,7 @@ const std::string noLength = "Couldn't decode word length in \"-\"\n";
 
 const OptionCase optionCases[] = {
     {"help", {"--help"}, 0, usage + "\n", "man zvunpack", ""},
-    {"version", {"--version"}, 0, "zvunpack (zvtools) " ZV_VERSION "\n", "MIT", ""},
+    {"version", {"--version"}, 0, "zvunpack (zvtools) " ZVDB_VERSION_STRING "\n", "MIT", ""},
     // The standard input has no name to take a length from.
     {"dash_is_refused", {"-"}, 1, "", "", noLength},
     {"dash_after_the_end_of_options_too", {"--", "-"}, 1, "", "", noLength},

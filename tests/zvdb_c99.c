@@ -33,7 +33,9 @@ int main(void)
     char *out;
     char line[5 + ZVDB_ENTRY_PADDING] = "ample"; /* a line in a larger buffer */
 
-    check(strcmp(zvdb_version(), ZV_PROJECT_VERSION) == 0, "zvdb_version");
+    /* The library's release is the header's, which the build read. */
+    check(strcmp(zvdb_version(), ZVDB_VERSION_STRING) == 0, "zvdb_version");
+    check(strcmp(ZVDB_VERSION_STRING, ZV_PROJECT_VERSION) == 0, "ZVDB_VERSION_STRING");
     check(zvdb_status_text(ZVDB_NO_ROOM) != NULL, "zvdb_status_text");
     check(zvdb_length_from_name("words.5") == 5, "zvdb_length_from_name");
     check(zvdb_letters("Jean-Paul", 9) == 8, "zvdb_letters");

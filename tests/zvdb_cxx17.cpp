@@ -20,7 +20,8 @@ int main()
             ++failures;
         }
     };
-    check(std::string_view(zvdb_version()) == ZV_PROJECT_VERSION, "zvdb_version");
+    check(std::string_view(zvdb_version()) == ZVDB_VERSION_STRING, "zvdb_version");
+    check(std::string_view(ZVDB_VERSION_STRING) == ZV_PROJECT_VERSION, "ZVDB_VERSION_STRING");
     check(zvdb_status_text(ZVDB_FINISHED) != nullptr, "zvdb_status_text");
     check(zvdb_length_from_name("dir.x/words.6") == 6, "zvdb_length_from_name");
     check(zvdb_letters("Polish", 6) == 6, "zvdb_letters");

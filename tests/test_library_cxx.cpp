@@ -1,0 +1,160 @@
+// libzvdb's C++ interface, zvdb.hpp, compiled as C++17 and linked to the
+// shared library: clearing a writer, a writer moved from, the errno that
+// an Error of a file carries, and the names a length is taken from.
+#include "support.h"
+#include "zvdb.hpp"
+
+#include <gtest/gtest.h>
+
+#include <cerrno>
+#include <string>
+#include <string_view>
+#include <utility>
+
+using namespace zvtest;
+
+namespace {
+
+std::string bytesOf(const zvdb::Writer& w)
+{
+    zvdb::Bytes b = w.bytes();
+    return {reinterpret_cast<const char*>(b.data()), b.size()};
+}
+
+// The bytes of a writer of length 5 given entries, cleared after `cleared`
+// of them: what comes after continues the same file.
+TEST(LibraryCxx, ClearForgetsTheBytesAndTheCodingGoesOn)
+{
+    const char* entries[] = {"apple", "apply", "ample", "Apple"};
+    zvdb::Writer whole(5);
+    for (const char* e : entries)
+        whole.add(e);
+    whole.finish();
+    const std::string file = bytesOf(whole);
+    ASSERT_EQ(file, bytes({0x00, 0x78, 0x78, 0x58, 0x20, 0xc4, 0x61, 0x22, 0xd8, 0x79}));
+
+    for (bool deprecatedName : {false, true}) {
+        SCOPED_TRACE(deprecatedName ? "empty()" : "clear()");
+        zvdb::Writer w(5);
+        std::string taken;
+        for (const char* e : entries) {
+            w.add(e);
+            taken += bytesOf(w);
+            if (deprecatedName) {
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wdeprecated-declarations"
+                w.empty();
+#pragma GCC diagnostic pop
+            } else {
+                w.clear();
+            }
+            EXPECT_TRUE(w.bytes().empty());
+        }
+        w.finish();
+        taken += bytesOf(w);
+        EXPECT_EQ(taken, file);
+    }
+}
+
+// A writer moved from, by construction or by assignment, throws where it
+// would code and holds no bytes; the writer moved to codes on.
+TEST(LibraryCxx, AWriterMovedFromThrowsRatherThanCrashing)
+{
+    for (bool assigned : {false, true}) {
+        SCOPED_TRACE(assigned ? "move assignment" : "move construction");
+        zvdb::Writer from(5);
+        from.add("apple");
+        zvdb::Writer to(7);
+        if (assigned) {
+            to = std::move(from);
+        } else {
+            zvdb::Writer made(std::move(from));
+            to = std::move(made);
+        }
+        EXPECT_EQ(from.get(), nullptr);
+        for (int call = 0; call < 2; ++call) {
+            try {
+                if (call == 0)
+                    from.add("apply");
+                else
+                    from.finish();
+                ADD_FAILURE() << "no exception";
+            } catch (const zvdb::Error& e) {
+                EXPECT_EQ(e.status(), ZVDB_FINISHED);
+                EXPECT_EQ(e.error_number(), 0);
+            }
+        }
+        EXPECT_TRUE(from.bytes().empty());
+        from.clear();
+        to.add("apply");
+        to.finish();
+        EXPECT_EQ(bytesOf(to), bytes({0x00, 0x78, 0x78, 0x58, 0x20, 0xc4}));
+        // A writer moved from may be given a writer again.
+        from = zvdb::Writer(5);
+        from.add("ample");
+        EXPECT_EQ(bytesOf(from), bytes({0x00, 0x60, 0x78, 0x58, 0x20}));
+    }
+}
+
+// A file that cannot be read gives ZVDB_READ_ERROR with errno's value;
+// every other failure gives 0.
+TEST(LibraryCxx, AnErrorOfAFileCarriesErrno)
+{
+    TempDir dir;
+    std::filesystem::create_directory(dir / "words.6");
+    writeFile(dir / "words", "");
+    struct Case {
+        std::string path;
+        zvdb_status status;
+        int error;
+    };
+    const Case cases[] = {
+        {(dir / "missing.5").string(), ZVDB_READ_ERROR, ENOENT},
+        {(dir / "words.6").string(), ZVDB_READ_ERROR, EISDIR},
+        {(dir / "words").string(), ZVDB_BAD_LENGTH, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.path);
+        try {
+            zvdb::Reader reader(c.path);
+            ADD_FAILURE() << "no exception";
+        } catch (const zvdb::Error& e) {
+            EXPECT_EQ(e.status(), c.status);
+            EXPECT_EQ(e.error_number(), c.error);
+            EXPECT_NE(std::string(e.what()).find(c.path), std::string::npos) << e.what();
+        }
+    }
+    try {
+        zvdb::Writer w(41);
+        ADD_FAILURE() << "no exception";
+    } catch (const zvdb::Error& e) {
+        EXPECT_EQ(e.status(), ZVDB_BAD_LENGTH);
+        EXPECT_EQ(e.error_number(), 0);
+    }
+}
+
+// length_from_name reads the view's bytes alone: a view into a longer name
+// ends where the view ends.
+TEST(LibraryCxx, LengthFromNameTakesAStringView)
+{
+    const std::string longer = "dir.9/words.12";
+    const std::string_view view(longer);
+    struct Case {
+        std::string_view name;
+        int length;
+    };
+    const Case cases[] = {
+        {view, 12},
+        {view.substr(0, view.size() - 1), 1},  // "dir.9/words.1" of the same bytes
+        {view.substr(0, 5), 9},                // "dir.9"
+        {view.substr(0, 4), 0},                // "dir."
+        {std::string_view(), 0},
+        {std::string_view("words.7\0.3", 10), 7},  // up to the null byte, as in C
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(zvdb::length_from_name(c.name), c.length) << std::string(c.name);
+    EXPECT_EQ(zvdb::length_from_name("words.40"), 40);
+    EXPECT_EQ(zvdb::length_from_name(std::string("words.3")), 3);
+}
+
+}  // namespace
