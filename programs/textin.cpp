@@ -2,9 +2,9 @@
 // line splitting.
 #include "textin.h"
 
-#include <cerrno>
 #include <cstring>
-#include <unistd.h>
+
+#include "files.h"
 
 namespace zv {
 
@@ -24,10 +24,7 @@ bool fill(TextInput& in)
         in.begin = 0;
     }
     unsigned char* p = in.buf.data() + in.end;
-    ssize_t k;
-    do
-        k = ::read(in.fd, p, in.buf.size() - lineSlack - in.end);
-    while (k < 0 && errno == EINTR);
+    long k = readSome(in.fd, p, in.buf.size() - lineSlack - in.end);
     if (k < 0)
         return false;
     if (k == 0) {
