@@ -108,7 +108,8 @@ ZVDB_API zvdb_status zvdb_writer_add(zvdb_writer *writer, const char *entry, siz
    *letters gets when letters is not null (0 for none, above 40 for a long
    entry): one fold for the choice of the writer and the coding, as zvpack
    writes a whole folder. The statuses of zvdb_writer_add, ZVDB_BAD_LENGTH
-   where writers[n - 1] is null. */
+   where writers[n - 1] is null or a writer of another length (nothing is
+   written). */
 ZVDB_API zvdb_status zvdb_writers_add(zvdb_writer *const writers[ZVDB_MAX_LENGTH],
                                       const char *entry, size_t size, int *letters);
 /* zvdb_writers_add for an entry followed in memory by at least

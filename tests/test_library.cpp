@@ -286,6 +286,34 @@ TEST(Library, AddChecksInOrderAndARejectedEntryWritesNothing)
     }
 }
 
+// A writer of another length in the slot of an entry's length: the entry
+// would go into a file that is not a words.N. Refused, and nothing written
+// to either writer, by both ways of adding to a folder of writers.
+TEST(Library, AWriterOfAnotherLengthInASlotIsRefused)
+{
+    struct SlotCase {
+        const char* entry;
+        int slot, length;
+    };
+    const SlotCase cases[] = {{"apple", 5, 3}, {"cat", 3, 5}, {"Jean-Paul", 8, 40}, {"x", 1, 2}};
+    for (const SlotCase& c : cases)
+        for (bool padded : {false, true}) {
+            SCOPED_TRACE(std::string(c.entry) + (padded ? ", padded" : ""));
+            Writer w = newWriter(c.length);
+            std::array<zvdb_writer*, ZVDB_MAX_LENGTH> writers{};
+            writers[static_cast<std::size_t>(c.slot - 1)] = w.get();
+            writers[static_cast<std::size_t>(c.length - 1)] = w.get();
+            std::string entry = std::string(c.entry) + std::string(ZVDB_ENTRY_PADDING, 'a');
+            int letters = -1;
+            std::size_t size = std::strlen(c.entry);
+            zvdb_status status = padded ? zvdb_writers_add_padded(writers.data(), entry.data(), size, &letters)
+                                        : zvdb_writers_add(writers.data(), entry.data(), size, &letters);
+            EXPECT_EQ(status, ZVDB_BAD_LENGTH);
+            EXPECT_EQ(letters, c.slot);
+            EXPECT_EQ(bytesOf(w.get()), "");
+        }
+}
+
 // An empty entry may come without a buffer, as C callers pass one.
 TEST(Library, AnEmptyEntryNeedsNoBuffer)
 {
