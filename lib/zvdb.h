@@ -73,11 +73,13 @@ ZVDB_API void zvdb_reader_free(zvdb_reader *reader);
 
 /* Reading a whole file at once. */
 /* A capacity for the text of size bytes of length length that always
-   suffices. */
+   suffices; SIZE_MAX where no size_t holds it (so that an allocation of it
+   fails). Monotonic in size. */
 ZVDB_API size_t zvdb_text_bound(size_t size, int length);
 /* Every entry of the file, each followed by '\n', at text; *text_size is
    the size of the text. ZVDB_NO_ROOM when it needs more than capacity:
-   *text_size is then the size the whole text needs. */
+   *text_size is then the size the whole text needs (SIZE_MAX when that
+   does not fit in a size_t). Never writes past capacity. */
 ZVDB_API zvdb_status zvdb_decode(const void *data, size_t size, int length,
                                  char *text, size_t capacity, size_t *text_size);
 
@@ -86,7 +88,9 @@ typedef struct zvdb_decoder zvdb_decoder;
 ZVDB_API zvdb_status zvdb_decoder_new(zvdb_decoder **decoder, int length);
 /* Reads the next size bytes of the file and puts the text of the entries
    they complete, each with its '\n', at text, which has room for
-   zvdb_text_bound(size, length) bytes; *text_size is its size. */
+   zvdb_text_bound(size, length) bytes; *text_size is its size. Where that
+   bound is SIZE_MAX no buffer holds it: nothing is read, *text_size is 0;
+   give the file in smaller pieces. */
 ZVDB_API void zvdb_decoder_update(zvdb_decoder *decoder, const void *data, size_t size,
                                   char *text, size_t *text_size);
 /* The end of the file: the text of the last entry (none for an empty
