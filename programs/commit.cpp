@@ -2,7 +2,6 @@
 #include "commit.h"
 
 #include "files.h"
-#include "lengthstate.h"
 #include "signals.h"
 
 #include <cerrno>
@@ -36,24 +35,28 @@ void takeBack(const std::array<const char*, maxWordLength>& temporary, const Pla
 // What stands under the name may not be replaced (a folder, a file of
 // another user's in a sticky folder): as if words.N could not be opened.
 // Anything else is a failed write.
-[[noreturn]] void failToPlace(int e, const FileName& name)
+[[noreturn]] void failToPlace(PackRun& run, int e, const FileName& name)
 {
     if (e == EISDIR || e == ENOTEMPTY || e == EEXIST || e == EACCES || e == EPERM || e == EBUSY)
-        fail("Couldn't open \"%s\"\n", name.data());
-    writeFailed();
+        fail(run, "Couldn't open \"%s\"\n", name.data());
+    writeFailed(run);
 }
 
 }  // namespace
 
-void putInPlace(const std::array<const char*, maxWordLength>& temporary)
+void putInPlace(PackRun& run)
 {
+    std::array<const char*, maxWordLength> temporary;
+    for (int len = 1; len <= maxWordLength; ++len)
+        temporary[len - 1] = temporaryFile(run, len);
+
     // A signal may still end the run here, and removes every new file.
     for (const char* name : temporary)
         if (name)
             startSync(name);
     for (const char* name : temporary)
         if (name && !syncFile(name))
-            writeFailed();
+            writeFailed(run);
     int folder = lockFolder();
 
     // The commit point: no signal ends the run from here on.
@@ -68,7 +71,7 @@ void putInPlace(const std::array<const char*, maxWordLength>& temporary)
         // temporary name.
         if (isFolder(name.data())) {
             takeBack(temporary, placed);
-            failToPlace(EISDIR, name);
+            failToPlace(run, EISDIR, name);
         }
         if (exchangeFiles(from, name.data())) {
             placed[len - 1] = Placed::swapped;
@@ -83,12 +86,12 @@ void putInPlace(const std::array<const char*, maxWordLength>& temporary)
             e = errno;
         }
         takeBack(temporary, placed);
-        failToPlace(e, name);
+        failToPlace(run, e, name);
     }
     if (folder >= 0) {
         if (!syncFolder(folder)) {
             takeBack(temporary, placed);
-            writeFailed();
+            writeFailed(run);
         }
         unlockFolder(folder);
     }
@@ -98,6 +101,8 @@ void putInPlace(const std::array<const char*, maxWordLength>& temporary)
     for (int len = 1; len <= maxWordLength; ++len)
         if (placed[len - 1] == Placed::swapped)
             removeFile(temporary[len - 1]);
+    for (auto& exists : run.temporaryExists)
+        exists = 0;
 }
 
 }  // namespace zv

@@ -27,16 +27,14 @@
 #ifndef ZV_COMMIT_H
 #define ZV_COMMIT_H
 
-#include "format.h"
-
-#include <array>
+#include "lengthstate.h"
 
 namespace zv {
 
-// For each length, the name of its new file, or null. Returns once every
-// one stands under its words.N, the ending signals held back; ends the
-// run through fail otherwise.
-void putInPlace(const std::array<const char*, maxWordLength>& temporary);
+// After closeall: puts the temporary file of each length that has one in
+// the place of its words.N. Returns once every one stands there, the
+// ending signals held back; ends the run otherwise.
+void putInPlace(PackRun& run);
 
 }  // namespace zv
 
