@@ -22,8 +22,11 @@
 // A failure on the way (what stands under words.N may not be replaced, a
 // file cannot be synced) swaps back the files already swapped and takes
 // back those renamed to a new name, and ends the run with status 1, the
-// folder as it was; only a file renamed over an old one on a file system
-// without the swap cannot be taken back.
+// folder as it was. Where that fails too (a second fault, or a file
+// renamed over an old one on a file system without the swap, which
+// cannot be taken back), the run ends with status 1 leaving every file:
+// its message says which lengths are new and under which names the old
+// files, and the new ones not in place, now stand.
 #ifndef ZV_COMMIT_H
 #define ZV_COMMIT_H
 

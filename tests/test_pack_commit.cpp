@@ -15,6 +15,7 @@
 #include <csignal>
 #include <cstdlib>
 #include <fstream>
+#include <set>
 #include <sstream>
 #include <sys/resource.h>
 #include <thread>
@@ -197,6 +198,70 @@ TEST_P(PackCommitFault, LeavesTheFolderAsItWas)
 }
 
 INSTANTIATE_TEST_SUITE_P(Faults, PackCommitFault, testing::ValuesIn(faultCases),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+// A second fault: the swaps back fail too. The run leaves every file, the
+// old ones of the lengths put in place under temporary names, and says
+// which lengths are new and where each old file, and each new file not in
+// place, stands.
+struct SecondFaultCase {
+    const char* name;
+    std::vector<std::string> options;  // strace's
+    std::initializer_list<int> old;
+    std::set<int> placed;  // the lengths that are new at the end
+};
+
+void PrintTo(const SecondFaultCase& c, std::ostream* os) { *os << c.name; }
+
+const SecondFaultCase secondFaultCases[] = {
+    {"the_fourth_swap_and_those_back", {"-e", "inject=renameat2:error=EIO:when=4+"}, {1, 2, 3, 4, 5}, {1, 2, 3}},
+    // words.1 and words.3 were renamed to names that stood free, and go
+    // back; words.2 was swapped, and cannot.
+    {"a_swap_and_a_rename_back", {"-e", "inject=renameat2:error=EIO:when=4+"}, {2, 4}, {2}},
+    {"the_folder_sync_and_every_swap_back",
+     {"-e", "inject=fsync:error=EIO", "-e", "inject=renameat2:error=EIO:when=6+"}, {1, 2, 3, 4, 5}, {1, 2, 3, 4, 5}},
+};
+
+class PackCommitSecondFault : public testing::TestWithParam<SecondFaultCase> {};
+
+TEST_P(PackCommitSecondFault, LeavesEveryFileAndSaysWhereTheyAre)
+{
+    ZV_NEED_STRACE();
+    const SecondFaultCase& c = GetParam();
+    TempDir tmp;
+    std::string list = fiveLengths('a');
+    fs::path dir = folderWith(tmp, list, c.old);
+    std::map<std::string, std::string> before = snapshot(dir);
+    std::map<std::string, std::string> made = afterSuccess({}, list);
+    Result r = traced(c.options, dir);
+    EXPECT_EQ(r.status, 1);
+
+    std::map<std::string, std::string> after = snapshot(dir);
+    auto nameOf = [&](const std::string& content) {
+        for (const auto& [name, bytes] : after)
+            if (name.starts_with("zvpack-") && bytes == content)
+                return name;
+        return std::string("(none)");
+    };
+    std::string message = "Couldn't put the new files in place, nor take them back:\n";
+    std::map<std::string, std::string> expected = withoutTemporaryFiles(before);
+    for (int n = 1; n <= 5; ++n) {
+        std::string words = "words." + std::to_string(n), old = "old " + std::to_string(n);
+        bool hadOld = before.count(words);
+        if (c.placed.count(n)) {
+            expected[words] = made.at(words);
+            message += "  " + words + (hadOld ? " new; the old one is \"" + nameOf(old) + "\"\n"
+                                              : " new; there was no old one\n");
+        } else {
+            message += "  " + words + " as it was; the new one is \"" + nameOf(made.at(words)) + "\"\n";
+        }
+    }
+    EXPECT_EQ(r.err, message);
+    EXPECT_EQ(withoutTemporaryFiles(after), expected);
+    EXPECT_EQ(after.size(), expected.size() + 5) << "every file, new and old, is kept";
+}
+
+INSTANTIATE_TEST_SUITE_P(Faults, PackCommitSecondFault, testing::ValuesIn(secondFaultCases),
                          [](const auto& info) { return std::string(info.param.name); });
 
 // A kill that cannot be caught, amid the renames, leaves some lengths
