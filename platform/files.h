@@ -10,8 +10,11 @@ namespace zv {
 int openInput(const char* name);
 
 // Creates name for writing, failing when anything of that name exists
-// (a link is not followed). Returns the descriptor, or -1 with errno set.
-int createNew(const char* name);
+// (a link is not followed), so that this process may read and write it
+// again by name whatever the umask: mode gets the mode the system gives a
+// new file there, which syncFile gives it at the end. Returns the
+// descriptor, or -1 with errno set.
+int createNew(const char* name, unsigned& mode);
 
 // Opens the regular file name for appending, without following a link.
 // Returns the descriptor, or -1.
@@ -32,9 +35,10 @@ bool exchangeFiles(const char* a, const char* b);
 // all of their writes at once, not for one after another. Only a hint.
 void startSync(const char* name);
 
-// Writes the data of the regular file name through to the disk. A file
-// system that cannot sync a file counts as synced. False with errno set.
-bool syncFile(const char* name);
+// Gives the regular file name its mode from createNew and writes its data
+// through to the disk. A file system that cannot sync a file counts as
+// synced. False with errno set.
+bool syncFile(const char* name, unsigned mode);
 
 // Opens the current folder and waits until this process alone holds its
 // lock, which other runs of the program in the same folder wait for.

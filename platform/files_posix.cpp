@@ -30,10 +30,26 @@ int openInput(const char* name)
     return openRetrying(name, O_RDONLY);
 }
 
-int createNew(const char* name)
+int createNew(const char* name, unsigned& mode)
 {
-    // O_EXCL also refuses a link, dangling or not, and a FIFO.
-    return openRetrying(name, O_WRONLY | O_CREAT | O_EXCL);
+    // O_EXCL also refuses a link, dangling or not, and a FIFO. The mode
+    // the umask (or a default ACL) leaves may lack the owner's read or
+    // write: until the end the file has them too.
+    int fd = openRetrying(name, O_WRONLY | O_CREAT | O_EXCL);
+    struct stat st;
+    if (fd < 0 || ::fstat(fd, &st) != 0) {
+        mode = 0666;
+        return fd;
+    }
+    mode = st.st_mode & 07777;
+    if ((mode & 0600) != 0600 && ::fchmod(fd, mode | 0600) != 0) {
+        int e = errno;
+        ::close(fd);
+        ::unlink(name);
+        errno = e;
+        return -1;
+    }
+    return fd;
 }
 
 int openAppend(const char* name)
@@ -90,11 +106,19 @@ void startSync(const char* name)
 #endif
 }
 
-bool syncFile(const char* name)
+bool syncFile(const char* name, unsigned mode)
 {
     int fd = openRetrying(name, O_RDONLY | O_NOFOLLOW | O_NONBLOCK);
     if (fd < 0)
         return false;
+    // The mode first, so that the sync writes it with the data.
+    struct stat st;
+    if (::fstat(fd, &st) != 0 || ((st.st_mode & 07777) != mode && ::fchmod(fd, mode) != 0)) {
+        int e = errno;
+        ::close(fd);
+        errno = e;
+        return false;
+    }
 #if defined(_POSIX_SYNCHRONIZED_IO) && _POSIX_SYNCHRONIZED_IO > 0
     bool synced = syncedOrCannot(::fdatasync(fd));
 #else

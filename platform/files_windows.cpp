@@ -37,8 +37,10 @@ int openInput(const char* name)
     return openRetrying(name, _O_RDONLY);
 }
 
-int createNew(const char* name)
+int createNew(const char* name, unsigned& mode)
 {
+    // Windows has no umask: a new file may be read and written.
+    mode = 0;
     return openRetrying(name, _O_WRONLY | _O_CREAT | _O_EXCL);
 }
 
@@ -79,7 +81,7 @@ void startSync(const char*)
     // Windows has no call to start writing without waiting.
 }
 
-bool syncFile(const char* name)
+bool syncFile(const char* name, unsigned)
 {
     // FlushFileBuffers wants a handle open for writing.
     int fd = openRetrying(name, _O_WRONLY);

@@ -100,7 +100,7 @@ void putInPlace(PackRun& run)
         if (name)
             startSync(name);
     for (const char* name : temporary)
-        if (name && !syncFile(name))
+        if (name && !syncFile(name, run.newFileMode))
             writeFailed(run);
     int folder = lockFolder();
 

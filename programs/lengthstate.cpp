@@ -31,7 +31,7 @@ int createTemporary(PackRun& run, int len)
     constexpr int attempts = 100;
     for (int attempt = 0; attempt < attempts; ++attempt) {
         nameTemporary(run, len, attempt);
-        int fd = createNew(run.temporaryNames[len - 1].data());
+        int fd = createNew(run.temporaryNames[len - 1].data(), run.newFileMode);
         if (fd >= 0 || errno != EEXIST)
             return fd;
     }

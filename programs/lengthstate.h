@@ -64,6 +64,9 @@ struct PackRun {
     // or renamed, only while the ending signals are held back.
     std::array<TemporaryName, maxWordLength> temporaryNames{};
     volatile std::sig_atomic_t temporaryExists[maxWordLength] = {};
+    // The mode a new file gets in the folder (the umask's), which the
+    // temporary files get once they are whole (createNew).
+    unsigned newFileMode = 0666;
 };
 
 // Opens what the run works with: the list on listFd for reading, and a

@@ -8,6 +8,7 @@
 #include <cstdlib>
 #include <fcntl.h>
 #include <fstream>
+#include <grp.h>
 #include <sstream>
 #include <sys/resource.h>
 #include <sys/wait.h>
@@ -170,6 +171,34 @@ Result runWith(const std::string& program, const std::vector<std::string>& args,
     unlink(outName);
     unlink(errName);
     return r;
+}
+
+void asPlainUser()
+{
+    if (geteuid() == 0 && (setgroups(0, nullptr) != 0 || setgid(65534) != 0 || setuid(65534) != 0))
+        _exit(125);
+}
+
+Result runAsPlainUser(const std::string& program, const std::vector<std::string>& args,
+                      const fs::path& dir, Limits limits, const std::function<void()>& setup)
+{
+    TempDir bin;
+    fs::path copy = bin / fs::path(program).filename().string();
+    if (geteuid() == 0) {
+        fs::copy_file(program, copy);
+        fs::permissions(bin.path(), fs::perms::owner_all | fs::perms::group_read | fs::perms::group_exec |
+                                        fs::perms::others_read | fs::perms::others_exec);
+        bool given = chown(dir.c_str(), 65534, 65534) == 0;
+        for (const auto& entry : fs::directory_iterator(dir))
+            given = given && lchown(entry.path().c_str(), 65534, 65534) == 0;
+        if (!given)
+            ADD_FAILURE() << "chown failed";
+    }
+    return runWith(geteuid() == 0 ? copy.string() : program, args, dir, limits, "", [&] {
+        if (setup)
+            setup();
+        asPlainUser();
+    });
 }
 
 Result run(const std::string& program, const std::vector<std::string>& args,

@@ -58,6 +58,17 @@ Result runWith(const std::string& program, const std::vector<std::string>& args,
                const fs::path& dir, Limits limits, const std::string& stdoutPath,
                const std::function<void()>& setup);
 
+// In runWith's setup: the program runs as the user nobody (65534) where
+// the test runs as root, so that permission bits hold for it as for any
+// user; as the test's own user otherwise.
+void asPlainUser();
+
+// As runWith, the program run as asPlainUser makes it, with dir and its
+// files given to that user, and the program copied where it may run it,
+// wherever the build is; setup (which may be null) runs first.
+Result runAsPlainUser(const std::string& program, const std::vector<std::string>& args,
+                      const fs::path& dir, Limits limits, const std::function<void()>& setup);
+
 // Starts program as run does, without waiting for it.
 int start(const std::string& program, const std::vector<std::string>& args, const fs::path& dir,
           const std::function<void()>& setup);

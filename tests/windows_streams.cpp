@@ -54,7 +54,8 @@ void textCutInsideALineEnd()
     }
     zv::OutStream<4096> s;
     ::_unlink("text.out");
-    s.fd = zv::textOutput(zv::createNew("text.out"));
+    unsigned mode = 0;
+    s.fd = zv::textOutput(zv::createNew("text.out", mode));
     putAll(s, text);
     check(!zv::flush(s), "a write past the limit fails");
     std::string first = contents("text.out");
@@ -71,7 +72,8 @@ void appendAfterReopening()
 {
     zv::OutStream<64> s;
     ::_unlink("append.out");
-    s.fd = zv::createNew("append.out");
+    unsigned mode = 0;
+    s.fd = zv::createNew("append.out", mode);
     putAll(s, "ab\ncd\r\n");
     check(zv::close(s), "close");
     s.fd = zv::openAppend("append.out");
