@@ -41,14 +41,17 @@ void startSync(const char* name);
 bool syncFile(const char* name, unsigned mode);
 
 // Opens the current folder and waits until this process alone holds its
-// lock, which other runs of the program in the same folder wait for.
-// Returns a descriptor for syncFolder and unlockFolder, or -1 when the
-// folder cannot be opened; a folder that cannot be locked (a file system
-// without locks) is opened all the same, unlocked.
+// lock, which other runs of the program in the same folder wait for. A
+// folder that cannot be opened (one that may be written but not read) is
+// locked by a lock file in it instead. Returns a descriptor for
+// syncFolder and unlockFolder, or -1 when neither can be had; a folder
+// that cannot be locked (a file system without locks) is opened all the
+// same, unlocked.
 int lockFolder();
 
-// Writes the folder's names through to the disk; false with errno set.
-// A file system that cannot sync a folder counts as synced.
+// Writes the folder's names through to the disk (where only its lock file
+// could be opened, with the rest of its file system); false with errno
+// set. A file system that cannot sync a folder counts as synced.
 bool syncFolder(int folder);
 
 // Releases the lock and the descriptor of lockFolder.

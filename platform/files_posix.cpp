@@ -130,11 +130,81 @@ bool syncFile(const char* name, unsigned mode)
     return synced;
 }
 
+namespace {
+
+// The lock of a folder that cannot be opened (one the user may write but
+// not read, mode 0300): an empty file of this name in it, the name that
+// Windows locks by as well. It is removed by the run that holds its lock,
+// so a run that waited for it holds the lock only if the file it locked
+// still stands under the name; else it tries again.
+constexpr char folderLockName[] = "zvpack.lock";
+
+bool isLockFile(int fd)
+{
+    struct stat held, named;
+    return ::fstat(fd, &held) == 0 && S_ISREG(held.st_mode) && held.st_size == 0 &&
+           ::lstat(folderLockName, &named) == 0 && held.st_dev == named.st_dev && held.st_ino == named.st_ino;
+}
+
+// Opens the lock file, or creates it readable by every run whatever the
+// umask: for a moment after it is created, before its mode is set, it may
+// refuse another run's open.
+int openLockFile()
+{
+    constexpr int flags = O_RDONLY | O_NOFOLLOW | O_NONBLOCK;
+    for (int tries = 0;; ++tries) {
+        int fd = openRetrying(folderLockName, flags);
+        if (fd < 0 && errno == ENOENT) {
+            fd = openRetrying(folderLockName, flags | O_CREAT | O_EXCL);
+            if (fd >= 0 && ::fchmod(fd, 0644) != 0) {
+                ::close(fd);
+                ::unlink(folderLockName);
+                return -1;
+            }
+            if (fd < 0 && errno == EEXIST)
+                continue;
+        }
+        if (fd >= 0 || errno != EACCES || tries == 1000)
+            return fd;
+        ::usleep(1000);
+    }
+}
+
+int lockByFile()
+{
+    for (;;) {
+        int fd = openLockFile();
+        if (fd < 0)
+            return -1;
+        bool locked;
+        while (!(locked = ::flock(fd, LOCK_EX) == 0) && errno == EINTR) {
+        }
+        if (isLockFile(fd))
+            return fd;
+        ::close(fd);
+        // A file of the user's of that name is no lock: as a folder with
+        // nowhere to lock.
+        if (!locked)
+            return -1;
+        struct stat st;
+        if (::lstat(folderLockName, &st) == 0 && (!S_ISREG(st.st_mode) || st.st_size != 0))
+            return -1;
+    }
+}
+
+bool isFolderFd(int fd)
+{
+    struct stat st;
+    return ::fstat(fd, &st) == 0 && S_ISDIR(st.st_mode);
+}
+
+}  // namespace
+
 int lockFolder()
 {
     int fd = openRetrying(".", O_RDONLY | O_DIRECTORY);
     if (fd < 0)
-        return -1;
+        return lockByFile();
     // Waits for the lock; any other failure (no locks on this file
     // system) leaves the folder unlocked.
     while (::flock(fd, LOCK_EX) != 0 && errno == EINTR) {
@@ -144,12 +214,25 @@ int lockFolder()
 
 bool syncFolder(int folder)
 {
-    return syncedOrCannot(::fsync(folder));
+    if (isFolderFd(folder))
+        return syncedOrCannot(::fsync(folder));
+    // The folder could not be opened, only a file in it: its names are
+    // written through with the rest of its file system.
+#if defined(__linux__)
+    return syncedOrCannot(::syncfs(folder));
+#else
+    ::sync();
+    return true;
+#endif
 }
 
 void unlockFolder(int folder)
 {
-    // Closing the last descriptor of the folder's open releases its lock.
+    // The lock file goes while it is locked, so that a run that waits
+    // for it sees that it is gone. Closing the last descriptor of the
+    // folder's open, or of the lock file's, releases its lock.
+    if (!isFolderFd(folder) && isLockFile(folder))
+        ::unlink(folderLockName);
     ::close(folder);
 }
 

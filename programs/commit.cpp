@@ -102,7 +102,11 @@ void putInPlace(PackRun& run)
     for (const char* name : temporary)
         if (name && !syncFile(name, run.newFileMode))
             writeFailed(run);
+    // A folder with neither a lock nor a sync would leave status 0 short
+    // of its meaning, on the disk and not mixed with another run's.
     int folder = lockFolder();
+    if (folder < 0)
+        writeFailed(run);
 
     // The commit point: no signal ends the run from here on.
     holdEndingSignals();
@@ -133,13 +137,11 @@ void putInPlace(PackRun& run)
         takeBackOrStop(temporary, placed);
         failToPlace(run, e, name);
     }
-    if (folder >= 0) {
-        if (!syncFolder(folder)) {
-            takeBackOrStop(temporary, placed);
-            writeFailed(run);
-        }
-        unlockFolder(folder);
+    if (!syncFolder(folder)) {
+        takeBackOrStop(temporary, placed);
+        writeFailed(run);
     }
+    unlockFolder(folder);
 
     // The old files, under the temporary names now. One that cannot be
     // removed stays beside the database, which is whole.

@@ -5,7 +5,9 @@
 // system after the run cannot leave a words.N that is empty or short.
 // Then the run takes the folder's lock, which another run in the same
 // folder holds while it puts its own files in place, so that two runs
-// at once leave the files of one list or the other, never a mix. The
+// at once leave the files of one list or the other, never a mix (in a
+// folder that may be written but not read, the lock of a file in it;
+// where there is neither, the run fails before the commit point). The
 // first rename is the commit point: from just before it on, the ending
 // signals are held back for good, and a signal that comes then does not
 // end the run, which puts every file in place and ends with status 0. A

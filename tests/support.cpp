@@ -179,22 +179,34 @@ void asPlainUser()
         _exit(125);
 }
 
+void giveToPlainUser(const fs::path& dir)
+{
+    if (geteuid() != 0)
+        return;
+    bool given = chown(dir.c_str(), 65534, 65534) == 0;
+    for (const auto& entry : fs::recursive_directory_iterator(dir))
+        given = given && lchown(entry.path().c_str(), 65534, 65534) == 0;
+    if (!given)
+        ADD_FAILURE() << "chown failed";
+}
+
+std::string forPlainUser(const TempDir& bin, const std::string& program)
+{
+    if (geteuid() != 0)
+        return program;
+    fs::path copy = bin / fs::path(program).filename().string();
+    fs::copy_file(program, copy, fs::copy_options::overwrite_existing);
+    fs::permissions(bin.path(), fs::perms::owner_all | fs::perms::group_read | fs::perms::group_exec |
+                                    fs::perms::others_read | fs::perms::others_exec);
+    return copy.string();
+}
+
 Result runAsPlainUser(const std::string& program, const std::vector<std::string>& args,
                       const fs::path& dir, Limits limits, const std::function<void()>& setup)
 {
     TempDir bin;
-    fs::path copy = bin / fs::path(program).filename().string();
-    if (geteuid() == 0) {
-        fs::copy_file(program, copy);
-        fs::permissions(bin.path(), fs::perms::owner_all | fs::perms::group_read | fs::perms::group_exec |
-                                        fs::perms::others_read | fs::perms::others_exec);
-        bool given = chown(dir.c_str(), 65534, 65534) == 0;
-        for (const auto& entry : fs::directory_iterator(dir))
-            given = given && lchown(entry.path().c_str(), 65534, 65534) == 0;
-        if (!given)
-            ADD_FAILURE() << "chown failed";
-    }
-    return runWith(geteuid() == 0 ? copy.string() : program, args, dir, limits, "", [&] {
+    giveToPlainUser(dir);
+    return runWith(forPlainUser(bin, program), args, dir, limits, "", [&] {
         if (setup)
             setup();
         asPlainUser();

@@ -294,28 +294,82 @@ TEST(PackCommit, RunAgainAfterAKillAmidTheRenames)
 
 // The second run waits for the first one's lock; held back 0.2 s before
 // each rename, the first would otherwise see the second's files put in
-// place between two of its own.
-TEST(PackCommit, TwoRunsAtOncePutTheirFilesInPlaceOneAfterTheOther)
+// place between two of its own. Also in a folder the user may write but
+// not read (mode 0300), where the lock is a file in it.
+class PackCommitTwoRuns : public testing::TestWithParam<bool> {};
+
+TEST_P(PackCommitTwoRuns, PutTheirFilesInPlaceOneAfterTheOther)
 {
     ZV_NEED_STRACE();
-    TempDir tmp;
+    bool unreadable = GetParam();
+    TempDir tmp, bin;
     std::string first = fiveLengths('a'), second = fiveLengths('k');
     fs::path dir = folderWith(tmp, first, {1, 2, 3, 4, 5});
     writeFile(dir / "second", second);
     std::map<std::string, std::string> before = snapshot(dir);
     std::string firstWords1 = afterSuccess({}, first).at("words.1");
+    std::string tracer = strace(), program = zvpack();
+    std::function<void()> user = nullptr;
+    if (unreadable) {
+        giveToPlainUser(tmp.path());
+        fs::permissions(dir, fs::perms::owner_write | fs::perms::owner_exec);
+        tracer = forPlainUser(bin, tracer);
+        program = forPlainUser(bin, program);
+        user = asPlainUser;
+    }
 
-    int slow = start(strace(),
-                     {"-o", "/dev/null", "-e", "inject=/^rename:delay_enter=200000", zvpack(), "list"},
-                     dir, underStrace);
+    int slow = start(tracer, {"-o", "/dev/null", "-e", "inject=/^rename:delay_enter=200000", program, "list"},
+                     dir, [&] {
+                         underStrace();
+                         if (user)
+                             user();
+                     });
     // The first run is amid its renames once its words.1 is in place.
     for (int tries = 0; tries < 1000 && readFile(dir / "words.1") != firstWords1; ++tries)
         std::this_thread::sleep_for(std::chrono::milliseconds(5));
     ASSERT_EQ(readFile(dir / "words.1"), firstWords1);
-    Result fast = run(zvpack(), {"second"}, dir);
+    Result fast = runWith(program, {"second"}, dir, {}, "", user);
     EXPECT_EQ(fast.status, 0);
     EXPECT_EQ(finish(slow), 0);
     EXPECT_EQ(snapshot(dir), afterSuccess(before, second));
+}
+
+INSTANTIATE_TEST_SUITE_P(Folders, PackCommitTwoRuns, testing::Bool(), [](const auto& info) {
+    return std::string(info.param ? "in_a_folder_that_cannot_be_read" : "in_a_folder");
+});
+
+// In a folder the user may write but not read (mode 0300), "." cannot be
+// opened: the run locks a file in the folder, syncs the file system that
+// file is on, and removes the file. strace's list is on the error stream.
+TEST(PackCommit, AFolderThatCannotBeReadIsLockedByAFileAndSynced)
+{
+    ZV_NEED_STRACE();
+    TempDir tmp, bin;
+    std::string list = fiveLengths('a');
+    fs::path dir = folderWith(tmp, list, {3, 5});
+    std::map<std::string, std::string> before = snapshot(dir);
+    giveToPlainUser(tmp.path());
+    fs::permissions(dir, fs::perms::owner_write | fs::perms::owner_exec);
+    Result r = runWith(forPlainUser(bin, strace()),
+                       {"-e", "trace=flock,fsync,syncfs,unlink", forPlainUser(bin, zvpack()), "list"}, dir, {}, "",
+                       [] {
+                           underStrace();
+                           asPlainUser();
+                       });
+    EXPECT_EQ(r.status, 0) << r.err;
+    std::vector<std::string> calls;
+    std::istringstream trace(r.err);
+    for (std::string line; std::getline(trace, line);)
+        if (!line.starts_with("+++"))
+            calls.push_back(line.substr(0, line.find(')') + 1));
+    ASSERT_EQ(calls.size(), 5u) << r.err;
+    EXPECT_TRUE(calls[0].starts_with("flock(")) << calls[0];
+    std::string fd = calls[0].substr(6, calls[0].find(',') - 6);
+    EXPECT_EQ(calls[1], "syncfs(" + fd + ")");
+    EXPECT_EQ(calls[2], "unlink(\"zvpack.lock\")");
+    EXPECT_TRUE(calls[3].starts_with("unlink(\"zvpack-")) << calls[3];
+    EXPECT_TRUE(calls[4].starts_with("unlink(\"zvpack-")) << calls[4];
+    EXPECT_EQ(snapshot(dir), afterSuccess(before, list)) << "the lock file is gone";
 }
 
 // Each new file is synced before the folder is locked and the first

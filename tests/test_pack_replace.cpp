@@ -322,12 +322,7 @@ TEST(PackFaults, FileOfAnotherUserInAStickyFolder)
         FAIL() << "chown failed";
     fs::permissions(dir.path(), fs::perms::all | fs::perms::sticky_bit);
     std::map<std::string, std::string> before = snapshot(dir.path());
-    // A copy the other user may run, wherever the build is.
-    fs::path program = bin / "zvpack";
-    fs::copy_file(zvpack(), program);
-    fs::permissions(bin.path(), fs::perms::owner_all | fs::perms::group_read | fs::perms::group_exec |
-                                    fs::perms::others_read | fs::perms::others_exec);
-    Result r = runWith(program.string(), {"list"}, dir.path(), {}, "", asPlainUser);
+    Result r = runWith(forPlainUser(bin, zvpack()), {"list"}, dir.path(), {}, "", asPlainUser);
     EXPECT_EQ(r.status, 1);
     EXPECT_EQ(r.err, "Couldn't open \"words.5\"\n");
     EXPECT_EQ(snapshot(dir.path()), before);
