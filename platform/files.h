@@ -4,6 +4,9 @@
 #ifndef ZV_FILES_H
 #define ZV_FILES_H
 
+#include <cstdio>
+#include <cstdlib>
+
 namespace zv {
 
 // Opens name for reading. Returns the descriptor, or -1.
@@ -74,6 +77,16 @@ int processId();
 // the null device for reading only, where a write still fails. Without a
 // null device, on the reading end of an empty pipe instead.
 void openStandardStreams();
+
+// Ends the run with status 1 when the standard stream fd was closed and
+// nothing can be opened in its place, saying so (with null, the null
+// device's name) where the error stream is open. For files_*.cpp.
+[[noreturn]] inline void standardStreamFailed(int fd, const char* null)
+{
+    static const char* const streams[] = {"input", "output", "error"};
+    std::fprintf(stderr, "Couldn't open \"%s\" in place of the closed standard %s\n", null, streams[fd]);
+    std::exit(EXIT_FAILURE);
+}
 
 // Closes; false when the system reports a failure. The descriptor is
 // closed either way. Async-signal-safe.

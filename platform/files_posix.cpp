@@ -273,7 +273,7 @@ void openStandardStreams()
             continue;
         int p[2];
         if (::pipe(p) != 0 || p[0] != fd)
-            std::exit(EXIT_FAILURE);
+            standardStreamFailed(fd, "/dev/null");
         ::close(p[1]);
         ::fcntl(fd, F_SETFD, FD_CLOEXEC);
     }

@@ -187,15 +187,49 @@ int processId()
     return ::_getpid();
 }
 
+namespace {
+
+// A descriptor of this process's own standard handle for fd, where the
+// process has one that the C runtime did not take over at its start (a
+// failed duplication of it, or a type it could not ask for: a run under
+// load once lost its error stream so). Or -1.
+int standardHandle(int fd)
+{
+    static const DWORD which[] = {STD_INPUT_HANDLE, STD_OUTPUT_HANDLE, STD_ERROR_HANDLE};
+    HANDLE h = ::GetStdHandle(which[fd]);
+    HANDLE own = nullptr;
+    if (!h || h == INVALID_HANDLE_VALUE ||
+        !::DuplicateHandle(::GetCurrentProcess(), h, ::GetCurrentProcess(), &own, 0, FALSE, DUPLICATE_SAME_ACCESS))
+        return -1;
+    int d = ::_open_osfhandle(reinterpret_cast<intptr_t>(own), (fd == 0 ? _O_RDONLY : _O_WRONLY) | _O_BINARY);
+    if (d < 0)
+        ::CloseHandle(own);
+    return d;
+}
+
+}  // namespace
+
 void openStandardStreams()
 {
     for (int fd = 0; fd <= 2; ++fd) {
         if (::_get_osfhandle(fd) != -1)
             continue;
-        // The lowest free descriptor is fd itself. Without a null device
-        // nothing is safe to open: end the run as a failure.
-        if (openRetrying("NUL", _O_RDONLY) != fd)
-            std::exit(EXIT_FAILURE);
+        // The process's own standard handle, where the C runtime lost it;
+        // else the null device, where a write still fails. The lowest free
+        // descriptor is fd itself, unless the C runtime keeps fd as taken
+        // with no handle: then the open takes another number, and is moved
+        // onto fd. Without either nothing is safe to open: end the run as
+        // a failure, saying so where the error stream can.
+        int other = standardHandle(fd);
+        if (other < 0)
+            other = openRetrying("NUL", _O_RDONLY);
+        if (other == fd)
+            continue;
+        if (other >= 0 && ::_dup2(other, fd) == 0) {
+            ::_close(other);
+            continue;
+        }
+        standardStreamFailed(fd, "NUL");
     }
 }
 
