@@ -90,8 +90,11 @@ void standardStreamWithoutAHandle()
 {
     ::_close(0);
     check(::_get_osfhandle(0) == -1, "the standard input closed");
+    // As the C runtime leaves a stream it found no console for.
+    stdin->_file = -2;
     zv::openStandardStreams();
     check(::_get_osfhandle(0) != -1, "a handle on the standard input again");
+    check(::_fileno(stdin) == 0, "the stream on its descriptor again");
     char c;
     check(::_read(0, &c, 1) <= 0, "nothing to read from it");
 }
