@@ -5,7 +5,6 @@
 #include "outstream.h"
 
 #include <cerrno>
-#include <cstdio>
 #include <cstdlib>
 #include <fcntl.h>
 #include <io.h>
@@ -188,70 +187,15 @@ int processId()
     return ::_getpid();
 }
 
-namespace {
-
-// At its start the C runtime takes over the process's standard handles.
-// One whose file type it cannot learn (GetFileType failing, as it may for
-// a moment under load in Wine) it marks as no console: the descriptor's
-// handle is -2, the stream's descriptor is -2 too, and the process's
-// standard handle is cleared; every write to it is then dropped, and a
-// run that fails has no message. A stream closed by the caller has no
-// handle (-1).
-bool hasHandle(int fd)
-{
-    intptr_t h = ::_get_osfhandle(fd);
-    return h != -1 && h != -2;
-}
-
-// A descriptor, in text mode as the C runtime opens the standard streams,
-// of the handle for fd that the process had at its start, where it has it
-// still; or -1.
-int startHandle(int fd)
-{
-    static const DWORD which[] = {STD_INPUT_HANDLE, STD_OUTPUT_HANDLE, STD_ERROR_HANDLE};
-    STARTUPINFOA start{};
-    ::GetStartupInfoA(&start);
-    const HANDLE atStart[] = {start.hStdInput, start.hStdOutput, start.hStdError};
-    for (HANDLE h : {::GetStdHandle(which[fd]), atStart[fd]}) {
-        HANDLE own = nullptr;
-        if (!h || h == INVALID_HANDLE_VALUE ||
-            !::DuplicateHandle(::GetCurrentProcess(), h, ::GetCurrentProcess(), &own, 0, FALSE,
-                               DUPLICATE_SAME_ACCESS))
-            continue;
-        int d = ::_open_osfhandle(reinterpret_cast<intptr_t>(own), (fd == 0 ? _O_RDONLY : _O_WRONLY) | _O_TEXT);
-        if (d >= 0)
-            return d;
-        ::CloseHandle(own);
-    }
-    return -1;
-}
-
-}  // namespace
-
 void openStandardStreams()
 {
-    std::FILE* const streams[] = {stdin, stdout, stderr};
     for (int fd = 0; fd <= 2; ++fd) {
-        if (hasHandle(fd))
+        if (::_get_osfhandle(fd) != -1)
             continue;
-        // The handle the process had at its start, where the C runtime
-        // lost it; else the null device, where a write still fails. The
-        // lowest free descriptor is fd itself, unless the C runtime keeps
-        // fd as taken with no handle: then the open takes another number,
-        // and is moved onto fd. Without either nothing is safe to open:
-        // end the run as a failure, saying so where the error stream can.
-        int other = startHandle(fd);
-        if (other < 0)
-            other = openRetrying("NUL", _O_RDONLY);
-        if (other != fd && (other < 0 || ::_dup2(other, fd) != 0))
+        // The lowest free descriptor is fd itself. Without a null device
+        // nothing is safe to open: end the run as a failure, saying so.
+        if (openRetrying("NUL", _O_RDONLY) != fd)
             standardStreamFailed(fd, "NUL");
-        if (other != fd)
-            ::_close(other);
-#ifndef _UCRT
-        // The stream of a descriptor marked as no console writes to -2.
-        if (::_fileno(streams[fd]) != fd)
-            streams[fd]->_file = fd;
-#endif
     }
 }
 

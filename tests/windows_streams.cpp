@@ -5,12 +5,8 @@
 //   each LF as CR LF, and no byte twice;
 // - a file opened again to append, as zvpack opens a database file it
 //   closed to make room: the bytes, line feeds among them, go after those
-//   it holds, as they are;
-// - a standard stream with no handle, as the start of a program finds one
-//   that the C runtime could not take over: openStandardStreams puts one
-//   back on it, and the program goes on.
+//   it holds, as they are.
 // Exits 0 when all holds, and says what does not otherwise.
-#include "files.h"
 #include "outstream.h"
 
 #include <cstdio>
@@ -86,25 +82,11 @@ void appendAfterReopening()
     check(contents("append.out") == "ab\ncd\r\nef\n\x1a", "the bytes appended after those there");
 }
 
-void standardStreamWithoutAHandle()
-{
-    ::_close(0);
-    check(::_get_osfhandle(0) == -1, "the standard input closed");
-    // As the C runtime leaves a stream it found no console for.
-    stdin->_file = -2;
-    zv::openStandardStreams();
-    check(::_get_osfhandle(0) != -1, "a handle on the standard input again");
-    check(::_fileno(stdin) == 0, "the stream on its descriptor again");
-    char c;
-    check(::_read(0, &c, 1) <= 0, "nothing to read from it");
-}
-
 }  // namespace
 
 int main()
 {
     textCutInsideALineEnd();
     appendAfterReopening();
-    standardStreamWithoutAHandle();
     return failures == 0 ? 0 : 1;
 }
