@@ -133,9 +133,10 @@ int finish(int pid)
     return WIFEXITED(wstatus) ? WEXITSTATUS(wstatus) : 128 + WTERMSIG(wstatus);
 }
 
-Result runWith(const std::string& program, const std::vector<std::string>& args,
-               const fs::path& dir, Limits limits, const std::string& stdoutPath,
-               const std::function<void()>& setup)
+namespace {
+
+Result runOnce(const std::string& program, const std::vector<std::string>& args, const fs::path& dir,
+               Limits limits, const std::string& stdoutPath, const std::function<void()>& setup)
 {
     char outName[] = "/tmp/zvtest-out-XXXXXX";
     char errName[] = "/tmp/zvtest-err-XXXXXX";
@@ -162,14 +163,36 @@ Result runWith(const std::string& program, const std::vector<std::string>& args,
     r.status = finish(pid);
     r.out = readFile(outName);
     r.err = readFile(errName);
-    if (windowsPrograms()) {
-        r.out = fromWindowsText(r.out, "standard output");
-        r.err = fromWindowsText(r.err, "error stream");
-    }
     close(outFd);
     close(errFd);
     unlink(outName);
     unlink(errName);
+    return r;
+}
+
+// Wine now and then cannot start a program at all: the address where it
+// maps the shared user data is taken already, and it ends with status 1,
+// saying so on the error stream when its debug channel "virtual" may
+// report errors (.ci/windows lets it). The program never ran.
+bool emulatorDidNotStart(const Result& r)
+{
+    return std::getenv("ZV_EMULATOR") && r.status == 1 &&
+           r.err.find("wine: failed to map the shared user data") != std::string::npos;
+}
+
+}  // namespace
+
+Result runWith(const std::string& program, const std::vector<std::string>& args,
+               const fs::path& dir, Limits limits, const std::string& stdoutPath,
+               const std::function<void()>& setup)
+{
+    Result r = runOnce(program, args, dir, limits, stdoutPath, setup);
+    for (int again = 0; again < 5 && emulatorDidNotStart(r); ++again)
+        r = runOnce(program, args, dir, limits, stdoutPath, setup);
+    if (windowsPrograms()) {
+        r.out = fromWindowsText(r.out, "standard output");
+        r.err = fromWindowsText(r.err, "error stream");
+    }
     return r;
 }
 
