@@ -359,8 +359,10 @@ TEST(PackCommit, AFolderThatCannotBeReadIsLockedByAFileAndSynced)
     EXPECT_EQ(r.status, 0) << r.err;
     std::vector<std::string> calls;
     std::istringstream trace(r.err);
+    // Not the end of the process, nor a note such as "[ Process PID=...
+    // runs in 32 bit mode. ]".
     for (std::string line; std::getline(trace, line);)
-        if (!line.starts_with("+++"))
+        if (!line.starts_with("+++") && !line.starts_with("["))
             calls.push_back(line.substr(0, line.find(')') + 1));
     ASSERT_EQ(calls.size(), 5u) << r.err;
     EXPECT_TRUE(calls[0].starts_with("flock(")) << calls[0];
