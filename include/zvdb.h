@@ -116,13 +116,14 @@ ZVDB_API void zvdb_reader_free(zvdb_reader *reader);
 /* A capacity that always suffices for the text of size bytes of word
    length length, whatever the bytes: for zvdb_decode, for one call of
    zvdb_decoder_feed or zvdb_decoder_update on size bytes, and, with size
-   0, for zvdb_decoder_finish. */
+   0, for zvdb_decoder_finish. SIZE_MAX where no size_t holds it (so that
+   an allocation of it fails); never less for more bytes. */
 ZVDB_API size_t zvdb_text_bound(size_t size, int length);
 /* Puts the text of every entry of the size bytes at data, a file of word
    length length, each followed by '\n', at text, which has room for
    capacity bytes, and stores its size in *text_size: what zvunpack prints.
    ZVDB_NO_ROOM when it needs more than capacity: *text_size is then the
-   size the whole text needs, and what stands at text is unspecified (text
+   size the whole text needs (SIZE_MAX where no size_t holds it), and what stands at text is unspecified (text
    may be null with capacity 0, to ask for the size). ZVDB_BAD_LENGTH,
    ZVDB_NO_MEMORY with *text_size 0. Never writes past capacity. */
 ZVDB_API zvdb_status zvdb_decode(const void *data, size_t size, int length,
@@ -148,7 +149,9 @@ ZVDB_API zvdb_status zvdb_decoder_feed(zvdb_decoder *decoder, const void *data, 
                                        char *text, size_t capacity, size_t *text_size);
 /* zvdb_decoder_feed of all size bytes, with no capacity given: text must
    have room for zvdb_text_bound(size, length) bytes, which is not
-   checked. The call of 1.2.0; zvdb_decoder_feed is its sound form. */
+   checked. Where that bound is SIZE_MAX no buffer holds it: nothing is
+   read and *text_size is 0; give the file in smaller pieces. The call of
+   1.2.0; zvdb_decoder_feed is its sound form. */
 ZVDB_API void zvdb_decoder_update(zvdb_decoder *decoder, const void *data, size_t size,
                                   char *text, size_t *text_size);
 /* The end of the file: puts the text of the last entry (none for a file of
@@ -178,7 +181,8 @@ ZVDB_API zvdb_status zvdb_writer_add(zvdb_writer *writer, const char *entry, siz
    not null: one fold for the choice of the writer and the coding, as
    zvpack writes a whole folder. The array holds ZVDB_MAX_LENGTH pointers,
    any of them null. The statuses of zvdb_writer_add, and ZVDB_BAD_LENGTH
-   where writers[n - 1] is null. */
+   where writers[n - 1] is null or a writer of another length (nothing is
+   written). */
 ZVDB_API zvdb_status zvdb_writers_add(zvdb_writer *const writers[ZVDB_MAX_LENGTH],
                                       const char *entry, size_t size, int *letters);
 /* zvdb_writers_add for an entry followed in memory by at least

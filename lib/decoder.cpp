@@ -8,6 +8,7 @@
 
 #include <array>
 #include <cctype>
+#include <cstdint>
 #include <cstring>
 
 namespace zv {
@@ -142,9 +143,18 @@ std::size_t textBound(std::size_t size, int length)
     // for the cursor they start at and one at end of file; each prints its
     // letters, its line end and its modifiers, which are bytes of their
     // own or pending from before.
+    // Where that sum does not fit in a size_t (a size of over 250 MB on a
+    // 32-bit system), no buffer can hold the text: the bound is SIZE_MAX,
+    // so that an allocation of it fails. Each step is monotonic, and so
+    // is the bound.
     auto n = static_cast<std::size_t>(length < 1 ? 1 : length);
-    std::size_t entries = size / n * 8 + (size % n * 8 + n - 1) / n + 2;
-    return entries * (n + 1) + size + maxModifiers + chunkSlack;
+    std::size_t entries = 0, text = 0;
+    if (__builtin_mul_overflow(size / n, std::size_t{8}, &entries) ||
+        __builtin_add_overflow(entries, (size % n * 8 + n - 1) / n + 2, &entries) ||
+        __builtin_mul_overflow(entries, n + 1, &text) || __builtin_add_overflow(text, size, &text) ||
+        __builtin_add_overflow(text, std::size_t{maxModifiers + chunkSlack}, &text))
+        return SIZE_MAX;
+    return text;
 }
 
 DecodePath fastestDecodePath()

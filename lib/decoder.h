@@ -29,7 +29,8 @@ DecodePath fastestDecodePath();
 
 // The most text the entries that size bytes of a file of word length
 // length complete can take, with those pending before them, and room
-// past it that the fast paths overwrite.
+// past it that the fast paths overwrite; SIZE_MAX where that does not fit
+// in a size_t.
 std::size_t textBound(std::size_t size, int length);
 
 // The word length a database file's name gives: the number after its last

@@ -85,7 +85,8 @@ zvdb_status encodeByRule(zvdb_writer* const* writers, std::string_view entry, in
 // none). The path is that of the writer of the entry's size, which takes
 // it if it is all ASCII letters; without one, the plain rule. Returns
 // ZVDB_TOO_LONG for more than 40 letters, ZVDB_NO_LETTERS, ZVDB_BAD_LENGTH
-// where writers[n - 1] is null or finished (ZVDB_FINISHED), ZVDB_NO_MEMORY
+// where writers[n - 1] is null or of another length, ZVDB_FINISHED where
+// it is finished, ZVDB_NO_MEMORY
 // when makeRoom fails, ZVDB_OK when written.
 inline zvdb_status encode(zvdb_writer* const* writers, std::string_view entry, int& letters)
 {

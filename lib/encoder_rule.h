@@ -84,8 +84,10 @@ unsigned char* writeRepeats(unsigned char* o, const unsigned char* frame, int fr
         return ZVDB_TOO_LONG;
     if (n == 0)
         return ZVDB_NO_LETTERS;
+    // The slot of n holds the writer of n letters, or the entry would go
+    // into a file that is not a words.n.
     w = writers[n - 1];
-    if (!w)
+    if (!w || w->length != n)
         return ZVDB_BAD_LENGTH;
     if (w->finished)
         return ZVDB_FINISHED;

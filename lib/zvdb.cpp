@@ -455,7 +455,10 @@ zvdb_status zvdb_decode(const void* data, size_t size, int length, char* text, s
     auto* out = reinterpret_cast<unsigned char*>(text);
     zvdb_status status = ZVDB_OK;
     std::size_t used = 0;
-    if (capacity >= zv::textBound(size, length)) {
+    // A bound of SIZE_MAX is one that no buffer holds, whatever the
+    // capacity says.
+    std::size_t bound = zv::textBound(size, length);
+    if (bound != SIZE_MAX && capacity >= bound) {
         // Room for the whole text at once.
         used = static_cast<std::size_t>(zv::decodeEnd(*d, zv::decode(*d, q, q + size, out)) - out);
     } else {
@@ -482,7 +485,9 @@ zvdb_status zvdb_decode(const void* data, size_t size, int length, char* text, s
                 else
                     status = ZVDB_NO_ROOM;
             }
-            used += n;
+            // Only counted once it does not fit: a count past SIZE_MAX
+            // (on a 32-bit system) stays there.
+            used = SIZE_MAX - used >= n ? used + n : SIZE_MAX;
             if (last)
                 break;
             pos += piece;
@@ -509,6 +514,11 @@ zvdb_status zvdb_decoder_new(zvdb_decoder** decoder, int length)
 
 void zvdb_decoder_update(zvdb_decoder* d, const void* data, size_t size, char* text, size_t* text_size)
 {
+    // The text has room for the bound of size: where that is SIZE_MAX, no
+    // buffer has, and the bytes are not read.
+    *text_size = 0;
+    if (zv::textBound(size, d->length) == SIZE_MAX)
+        return;
     const auto* q = static_cast<const unsigned char*>(data);
     auto* out = reinterpret_cast<unsigned char*>(text);
     *text_size = static_cast<size_t>(zv::decode(*d, q, q + size, out) - out);

@@ -5,6 +5,8 @@
 #define ZV_FILES_H
 
 #include <cstddef>
+#include <cstdio>
+#include <cstdlib>
 
 namespace zv {
 
@@ -21,8 +23,11 @@ int standardInput();
 long readSome(int fd, void* buffer, std::size_t size);
 
 // Creates name for writing, failing when anything of that name exists
-// (a link is not followed). Returns the descriptor, or -1 with errno set.
-int createNew(const char* name);
+// (a link is not followed), so that this process may read and write it
+// again by name whatever the umask: mode gets the mode the system gives a
+// new file there, which syncFile gives it at the end. Returns the
+// descriptor, or -1 with errno set.
+int createNew(const char* name, unsigned& mode);
 
 // Opens the regular file name for appending, without following a link.
 // Returns the descriptor, or -1.
@@ -43,19 +48,23 @@ bool exchangeFiles(const char* a, const char* b);
 // all of their writes at once, not for one after another. Only a hint.
 void startSync(const char* name);
 
-// Writes the data of the regular file name through to the disk. A file
-// system that cannot sync a file counts as synced. False with errno set.
-bool syncFile(const char* name);
+// Gives the regular file name its mode from createNew and writes its data
+// through to the disk. A file system that cannot sync a file counts as
+// synced. False with errno set.
+bool syncFile(const char* name, unsigned mode);
 
 // Opens the current folder and waits until this process alone holds its
-// lock, which other runs of the program in the same folder wait for.
-// Returns a descriptor for syncFolder and unlockFolder, or -1 when the
-// folder cannot be opened; a folder that cannot be locked (a file system
-// without locks) is opened all the same, unlocked.
+// lock, which other runs of the program in the same folder wait for. A
+// folder that cannot be opened (one that may be written but not read) is
+// locked by a lock file in it instead. Returns a descriptor for
+// syncFolder and unlockFolder, or -1 when neither can be had; a folder
+// that cannot be locked (a file system without locks) is opened all the
+// same, unlocked.
 int lockFolder();
 
-// Writes the folder's names through to the disk; false with errno set.
-// A file system that cannot sync a folder counts as synced.
+// Writes the folder's names through to the disk (where only its lock file
+// could be opened, with the rest of its file system); false with errno
+// set. A file system that cannot sync a folder counts as synced.
 bool syncFolder(int folder);
 
 // Releases the lock and the descriptor of lockFolder.
@@ -78,6 +87,16 @@ int processId();
 // the null device for reading only, where a write still fails. Without a
 // null device, on the reading end of an empty pipe instead.
 void openStandardStreams();
+
+// Ends the run with status 1 when the standard stream fd was closed and
+// nothing can be opened in its place, saying so (with null, the null
+// device's name) where the error stream is open. For files_*.cpp.
+[[noreturn]] inline void standardStreamFailed(int fd, const char* null)
+{
+    static const char* const streams[] = {"input", "output", "error"};
+    std::fprintf(stderr, "Couldn't open \"%s\" in place of the closed standard %s\n", null, streams[fd]);
+    std::exit(EXIT_FAILURE);
+}
 
 // Closes; false when the system reports a failure. The descriptor is
 // closed either way. Async-signal-safe.

@@ -44,10 +44,26 @@ long readSome(int fd, void* buffer, std::size_t size)
     return static_cast<long>(k);
 }
 
-int createNew(const char* name)
+int createNew(const char* name, unsigned& mode)
 {
-    // O_EXCL also refuses a link, dangling or not, and a FIFO.
-    return openRetrying(name, O_WRONLY | O_CREAT | O_EXCL);
+    // O_EXCL also refuses a link, dangling or not, and a FIFO. The mode
+    // the umask (or a default ACL) leaves may lack the owner's read or
+    // write: until the end the file has them too.
+    int fd = openRetrying(name, O_WRONLY | O_CREAT | O_EXCL);
+    struct stat st;
+    if (fd < 0 || ::fstat(fd, &st) != 0) {
+        mode = 0666;
+        return fd;
+    }
+    mode = st.st_mode & 07777;
+    if ((mode & 0600) != 0600 && ::fchmod(fd, mode | 0600) != 0) {
+        int e = errno;
+        ::close(fd);
+        ::unlink(name);
+        errno = e;
+        return -1;
+    }
+    return fd;
 }
 
 int openAppend(const char* name)
@@ -104,11 +120,19 @@ void startSync(const char* name)
 #endif
 }
 
-bool syncFile(const char* name)
+bool syncFile(const char* name, unsigned mode)
 {
     int fd = openRetrying(name, O_RDONLY | O_NOFOLLOW | O_NONBLOCK);
     if (fd < 0)
         return false;
+    // The mode first, so that the sync writes it with the data.
+    struct stat st;
+    if (::fstat(fd, &st) != 0 || ((st.st_mode & 07777) != mode && ::fchmod(fd, mode) != 0)) {
+        int e = errno;
+        ::close(fd);
+        errno = e;
+        return false;
+    }
 #if defined(_POSIX_SYNCHRONIZED_IO) && _POSIX_SYNCHRONIZED_IO > 0
     bool synced = syncedOrCannot(::fdatasync(fd));
 #else
@@ -120,11 +144,81 @@ bool syncFile(const char* name)
     return synced;
 }
 
+namespace {
+
+// The lock of a folder that cannot be opened (one the user may write but
+// not read, mode 0300): an empty file of this name in it, the name that
+// Windows locks by as well. It is removed by the run that holds its lock,
+// so a run that waited for it holds the lock only if the file it locked
+// still stands under the name; else it tries again.
+constexpr char folderLockName[] = "zvpack.lock";
+
+bool isLockFile(int fd)
+{
+    struct stat held, named;
+    return ::fstat(fd, &held) == 0 && S_ISREG(held.st_mode) && held.st_size == 0 &&
+           ::lstat(folderLockName, &named) == 0 && held.st_dev == named.st_dev && held.st_ino == named.st_ino;
+}
+
+// Opens the lock file, or creates it readable by every run whatever the
+// umask: for a moment after it is created, before its mode is set, it may
+// refuse another run's open.
+int openLockFile()
+{
+    constexpr int flags = O_RDONLY | O_NOFOLLOW | O_NONBLOCK;
+    for (int tries = 0;; ++tries) {
+        int fd = openRetrying(folderLockName, flags);
+        if (fd < 0 && errno == ENOENT) {
+            fd = openRetrying(folderLockName, flags | O_CREAT | O_EXCL);
+            if (fd >= 0 && ::fchmod(fd, 0644) != 0) {
+                ::close(fd);
+                ::unlink(folderLockName);
+                return -1;
+            }
+            if (fd < 0 && errno == EEXIST)
+                continue;
+        }
+        if (fd >= 0 || errno != EACCES || tries == 1000)
+            return fd;
+        ::usleep(1000);
+    }
+}
+
+int lockByFile()
+{
+    for (;;) {
+        int fd = openLockFile();
+        if (fd < 0)
+            return -1;
+        bool locked;
+        while (!(locked = ::flock(fd, LOCK_EX) == 0) && errno == EINTR) {
+        }
+        if (isLockFile(fd))
+            return fd;
+        ::close(fd);
+        // A file of the user's of that name is no lock: as a folder with
+        // nowhere to lock.
+        if (!locked)
+            return -1;
+        struct stat st;
+        if (::lstat(folderLockName, &st) == 0 && (!S_ISREG(st.st_mode) || st.st_size != 0))
+            return -1;
+    }
+}
+
+bool isFolderFd(int fd)
+{
+    struct stat st;
+    return ::fstat(fd, &st) == 0 && S_ISDIR(st.st_mode);
+}
+
+}  // namespace
+
 int lockFolder()
 {
     int fd = openRetrying(".", O_RDONLY | O_DIRECTORY);
     if (fd < 0)
-        return -1;
+        return lockByFile();
     // Waits for the lock; any other failure (no locks on this file
     // system) leaves the folder unlocked.
     while (::flock(fd, LOCK_EX) != 0 && errno == EINTR) {
@@ -134,12 +228,25 @@ int lockFolder()
 
 bool syncFolder(int folder)
 {
-    return syncedOrCannot(::fsync(folder));
+    if (isFolderFd(folder))
+        return syncedOrCannot(::fsync(folder));
+    // The folder could not be opened, only a file in it: its names are
+    // written through with the rest of its file system.
+#if defined(__linux__)
+    return syncedOrCannot(::syncfs(folder));
+#else
+    ::sync();
+    return true;
+#endif
 }
 
 void unlockFolder(int folder)
 {
-    // Closing the last descriptor of the folder's open releases its lock.
+    // The lock file goes while it is locked, so that a run that waits
+    // for it sees that it is gone. Closing the last descriptor of the
+    // folder's open, or of the lock file's, releases its lock.
+    if (!isFolderFd(folder) && isLockFile(folder))
+        ::unlink(folderLockName);
     ::close(folder);
 }
 
@@ -180,7 +287,7 @@ void openStandardStreams()
             continue;
         int p[2];
         if (::pipe(p) != 0 || p[0] != fd)
-            std::exit(EXIT_FAILURE);
+            standardStreamFailed(fd, "/dev/null");
         ::close(p[1]);
         ::fcntl(fd, F_SETFD, FD_CLOEXEC);
     }

@@ -56,8 +56,10 @@ long readSome(int fd, void* buffer, std::size_t size)
     return k;
 }
 
-int createNew(const char* name)
+int createNew(const char* name, unsigned& mode)
 {
+    // Windows has no umask: a new file may be read and written.
+    mode = 0;
     return openRetrying(name, _O_WRONLY | _O_CREAT | _O_EXCL);
 }
 
@@ -98,7 +100,7 @@ void startSync(const char*)
     // Windows has no call to start writing without waiting.
 }
 
-bool syncFile(const char* name)
+bool syncFile(const char* name, unsigned)
 {
     // FlushFileBuffers wants a handle open for writing.
     int fd = openRetrying(name, _O_WRONLY);
@@ -210,9 +212,9 @@ void openStandardStreams()
         if (::_get_osfhandle(fd) != -1)
             continue;
         // The lowest free descriptor is fd itself. Without a null device
-        // nothing is safe to open: end the run as a failure.
+        // nothing is safe to open: end the run as a failure, saying so.
         if (openRetrying("NUL", _O_RDONLY) != fd)
-            std::exit(EXIT_FAILURE);
+            standardStreamFailed(fd, "NUL");
     }
 }
 

@@ -2,10 +2,11 @@
 #include "commit.h"
 
 #include "files.h"
-#include "lengthstate.h"
 #include "signals.h"
 
 #include <cerrno>
+#include <cstdio>
+#include <cstdlib>
 
 namespace zv {
 
@@ -19,42 +20,93 @@ enum class Placed : unsigned char {
 };
 
 using Placings = std::array<Placed, maxWordLength>;
+using Temporaries = std::array<const char*, maxWordLength>;
 
 // Takes back what is placed, the last first: each words.N as it was, its
-// new file under the temporary name again, for fail to remove.
-void takeBack(const std::array<const char*, maxWordLength>& temporary, const Placings& placed)
+// new file under the temporary name again, for fail to remove. True when
+// every one is back; those that are, are no longer placed.
+bool takeBack(const Temporaries& temporary, Placings& placed)
 {
+    bool all = true;
     for (int len = maxWordLength; len >= 1; --len) {
         FileName name = fileName(len);
-        if (placed[len - 1] == Placed::swapped)
-            exchangeFiles(temporary[len - 1], name.data());
-        else if (placed[len - 1] == Placed::created)
-            replaceFile(name.data(), temporary[len - 1]);
+        Placed& p = placed[len - 1];
+        if ((p == Placed::swapped && exchangeFiles(temporary[len - 1], name.data())) ||
+            (p == Placed::created && replaceFile(name.data(), temporary[len - 1])))
+            p = Placed::no;
+        all = all && p == Placed::no;
     }
+    return all;
+}
+
+// The commit could neither finish nor be taken back: some lengths are
+// new, and the old files of some stand under temporary names. Ends the
+// run with status 1 leaving every file, and a message that says which
+// lengths are new and where each old file, and each new file not in
+// place, is.
+[[noreturn]] void stuck(const Temporaries& temporary, const Placings& placed)
+{
+    std::fputs("Couldn't put the new files in place, nor take them back:\n", stderr);
+    for (int len = 1; len <= maxWordLength; ++len) {
+        const char* t = temporary[len - 1];
+        FileName name = fileName(len);
+        switch (placed[len - 1]) {
+        case Placed::no:
+            if (t)
+                std::fprintf(stderr, "  %s as it was; the new one is \"%s\"\n", name.data(), t);
+            break;
+        case Placed::swapped:
+            std::fprintf(stderr, "  %s new; the old one is \"%s\"\n", name.data(), t);
+            break;
+        case Placed::created:
+            std::fprintf(stderr, "  %s new; there was no old one\n", name.data());
+            break;
+        case Placed::replaced:
+            std::fprintf(stderr, "  %s new; the old one is gone\n", name.data());
+            break;
+        }
+    }
+    std::exit(EXIT_FAILURE);
+}
+
+// Takes back what is placed and ends the run as fail does, the folder as
+// it was; or, where something cannot be taken back, as stuck does.
+void takeBackOrStop(const Temporaries& temporary, Placings& placed)
+{
+    if (!takeBack(temporary, placed))
+        stuck(temporary, placed);
 }
 
 // What stands under the name may not be replaced (a folder, a file of
 // another user's in a sticky folder): as if words.N could not be opened.
 // Anything else is a failed write.
-[[noreturn]] void failToPlace(int e, const FileName& name)
+[[noreturn]] void failToPlace(PackRun& run, int e, const FileName& name)
 {
     if (e == EISDIR || e == ENOTEMPTY || e == EEXIST || e == EACCES || e == EPERM || e == EBUSY)
-        fail("Couldn't open \"%s\"\n", name.data());
-    writeFailed();
+        fail(run, "Couldn't open \"%s\"\n", name.data());
+    writeFailed(run);
 }
 
 }  // namespace
 
-void putInPlace(const std::array<const char*, maxWordLength>& temporary)
+void putInPlace(PackRun& run)
 {
+    Temporaries temporary;
+    for (int len = 1; len <= maxWordLength; ++len)
+        temporary[len - 1] = temporaryFile(run, len);
+
     // A signal may still end the run here, and removes every new file.
     for (const char* name : temporary)
         if (name)
             startSync(name);
     for (const char* name : temporary)
-        if (name && !syncFile(name))
-            writeFailed();
+        if (name && !syncFile(name, run.newFileMode))
+            writeFailed(run);
+    // A folder with neither a lock nor a sync would leave status 0 short
+    // of its meaning, on the disk and not mixed with another run's.
     int folder = lockFolder();
+    if (folder < 0)
+        writeFailed(run);
 
     // The commit point: no signal ends the run from here on.
     holdEndingSignals();
@@ -67,8 +119,8 @@ void putInPlace(const std::array<const char*, maxWordLength>& temporary)
         // A folder would swap as well as a file: never put one under a
         // temporary name.
         if (isFolder(name.data())) {
-            takeBack(temporary, placed);
-            failToPlace(EISDIR, name);
+            takeBackOrStop(temporary, placed);
+            failToPlace(run, EISDIR, name);
         }
         if (exchangeFiles(from, name.data())) {
             placed[len - 1] = Placed::swapped;
@@ -82,22 +134,22 @@ void putInPlace(const std::array<const char*, maxWordLength>& temporary)
             }
             e = errno;
         }
-        takeBack(temporary, placed);
-        failToPlace(e, name);
+        takeBackOrStop(temporary, placed);
+        failToPlace(run, e, name);
     }
-    if (folder >= 0) {
-        if (!syncFolder(folder)) {
-            takeBack(temporary, placed);
-            writeFailed();
-        }
-        unlockFolder(folder);
+    if (!syncFolder(folder)) {
+        takeBackOrStop(temporary, placed);
+        writeFailed(run);
     }
+    unlockFolder(folder);
 
     // The old files, under the temporary names now. One that cannot be
     // removed stays beside the database, which is whole.
     for (int len = 1; len <= maxWordLength; ++len)
         if (placed[len - 1] == Placed::swapped)
             removeFile(temporary[len - 1]);
+    for (auto& exists : run.temporaryExists)
+        exists = 0;
 }
 
 }  // namespace zv

@@ -5,7 +5,9 @@
 // system after the run cannot leave a words.N that is empty or short.
 // Then the run takes the folder's lock, which another run in the same
 // folder holds while it puts its own files in place, so that two runs
-// at once leave the files of one list or the other, never a mix. The
+// at once leave the files of one list or the other, never a mix (in a
+// folder that may be written but not read, the lock of a file in it;
+// where there is neither, the run fails before the commit point). The
 // first rename is the commit point: from just before it on, the ending
 // signals are held back for good, and a signal that comes then does not
 // end the run, which puts every file in place and ends with status 0. A
@@ -22,21 +24,22 @@
 // A failure on the way (what stands under words.N may not be replaced, a
 // file cannot be synced) swaps back the files already swapped and takes
 // back those renamed to a new name, and ends the run with status 1, the
-// folder as it was; only a file renamed over an old one on a file system
-// without the swap cannot be taken back.
+// folder as it was. Where that fails too (a second fault, or a file
+// renamed over an old one on a file system without the swap, which
+// cannot be taken back), the run ends with status 1 leaving every file:
+// its message says which lengths are new and under which names the old
+// files, and the new ones not in place, now stand.
 #ifndef ZV_COMMIT_H
 #define ZV_COMMIT_H
 
-#include "format.h"
-
-#include <array>
+#include "lengthstate.h"
 
 namespace zv {
 
-// For each length, the name of its new file, or null. Returns once every
-// one stands under its words.N, the ending signals held back; ends the
-// run through fail otherwise.
-void putInPlace(const std::array<const char*, maxWordLength>& temporary);
+// After closeall: puts the temporary file of each length that has one in
+// the place of its words.N. Returns once every one stands there, the
+// ending signals held back; ends the run otherwise.
+void putInPlace(PackRun& run);
 
 }  // namespace zv
 

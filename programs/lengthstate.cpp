@@ -1,40 +1,22 @@
 // The builder's per-length states, the ring of open database files, the
-// temporary files they are written to, and the end of a run.
+// temporary files they are written to, and the end of a failed run.
 #include "lengthstate.h"
 
-#include "commit.h"
 #include "files.h"
 #include "outstream.h"
 #include "signals.h"
 
 #include <cerrno>
-#include <csignal>
 #include <cstdio>
 #include <cstdlib>
 
 namespace zv {
 
-std::array<EncodeState, maxWordLength> encodeStateCache;
-std::array<zvdb_writer*, maxWordLength> encodeWriters;
-EncodeState* encodeStateCacheHead;
-std::uint64_t encodeStateUses;
-
 namespace {
 
-// The stream of each length lives here; a state points at its own while
-// the file is open.
-std::array<DatabaseFile, maxWordLength> streams;
-
-// The temporary file of each length, by name, and whether it exists. A
-// signal handler reads both: a name changes, and a file is created or
-// renamed, only while the ending signals are held back.
-using TemporaryName = std::array<char, 64>;
-std::array<TemporaryName, maxWordLength> temporaryNames;
-volatile std::sig_atomic_t temporaryExists[maxWordLength];
-
-void nameTemporary(int len, int attempt)
+void nameTemporary(PackRun& run, int len, int attempt)
 {
-    TemporaryName& name = temporaryNames[len - 1];
+    TemporaryName& name = run.temporaryNames[len - 1];
     if (attempt == 0)
         std::snprintf(name.data(), name.size(), "zvpack-%d-%d.tmp", processId(), len);
     else
@@ -44,12 +26,12 @@ void nameTemporary(int len, int attempt)
 // Creates the temporary file of len. A name already taken (left by a run
 // that was killed, of a process with the same id) is passed over for
 // another. Returns the descriptor, or -1.
-int createTemporary(int len)
+int createTemporary(PackRun& run, int len)
 {
     constexpr int attempts = 100;
     for (int attempt = 0; attempt < attempts; ++attempt) {
-        nameTemporary(len, attempt);
-        int fd = createNew(temporaryNames[len - 1].data());
+        nameTemporary(run, len, attempt);
+        int fd = createNew(run.temporaryNames[len - 1].data(), run.newFileMode);
         if (fd >= 0 || errno != EEXIST)
             return fd;
     }
@@ -57,11 +39,11 @@ int createTemporary(int len)
 }
 
 // Relinks the ring in order of use, the most recent at the head.
-void orderByUse()
+void orderByUse(PackRun& run)
 {
     std::array<EncodeState*, maxWordLength> byUse;
     std::size_t k = 0;
-    EncodeState* s = encodeStateCacheHead;
+    EncodeState* s = run.encodeStateCacheHead;
     do {
         // Insertion: the ring is mostly in order already.
         std::size_t i = k++;
@@ -69,154 +51,139 @@ void orderByUse()
             byUse[i] = byUse[i - 1];
         byUse[i] = s;
         s = s->next;
-    } while (s != encodeStateCacheHead);
+    } while (s != run.encodeStateCacheHead);
     for (std::size_t i = 0; i < k; ++i) {
         byUse[i]->next = byUse[(i + 1) % k];
         byUse[i]->prev = byUse[(i + k - 1) % k];
     }
-    encodeStateCacheHead = byUse[0];
+    run.encodeStateCacheHead = byUse[0];
 }
 
 // Closes the least recently used file. Its frame and pending count stay.
-void evict()
+void evict(PackRun& run)
 {
-    orderByUse();
-    EncodeState* victim = encodeStateCacheHead->prev;
-    if (victim == encodeStateCacheHead)
-        encodeStateCacheHead = nullptr;
+    orderByUse(run);
+    EncodeState* victim = run.encodeStateCacheHead->prev;
+    if (victim == run.encodeStateCacheHead)
+        run.encodeStateCacheHead = nullptr;
     else
         unlinkFromRing(victim);
-    DatabaseFile* fp = victim->fp;
     victim->next = victim->prev = nullptr;
-    victim->fp = nullptr;
-    bool closed = closeFd(fp->fd);
-    fp->fd = -1;
+    bool closed = closeFd(victim->fd);
+    victim->fd = -1;
     if (!closed)
-        writeFailed();
+        writeFailed(run);
 }
 
 // Opens the file of len, closing the least recently used files while the
 // system refuses.
-int openFile(EncodeState* s, int len)
+int openFile(PackRun& run, EncodeState* s, int len)
 {
     int fd;
-    while ((fd = s->created ? openAppend(temporaryNames[len - 1].data()) : createTemporary(len)) < 0) {
-        if (!encodeStateCacheHead)
-            fail("Couldn't open \"%s\"\n", fileName(len).data());
-        evict();
+    while ((fd = s->created ? openAppend(run.temporaryNames[len - 1].data()) : createTemporary(run, len)) < 0) {
+        if (!run.encodeStateCacheHead)
+            fail(run, "Couldn't open \"%s\"\n", fileName(len).data());
+        evict(run);
     }
     return fd;
 }
 
 }  // namespace
 
-void openall()
+void openall(PackRun& run, int listFd)
 {
+    openText(run.list, listFd);
     for (int len = 1; len <= maxWordLength; ++len) {
-        zvdb_writer*& w = encodeWriters[len - 1];
+        zvdb_writer*& w = run.writers[len - 1];
         zvdb_writer_free(w);
         if (zvdb_writer_new(&w, len) != ZVDB_OK)
-            fail("%s\n", zvdb_status_text(ZVDB_NO_MEMORY));
-        encodeStateCache[len - 1] = EncodeState{nullptr, nullptr, nullptr, false, w, 0};
+            fail(run, "%s\n", zvdb_status_text(ZVDB_NO_MEMORY));
+        run.encodeStateCache[len - 1] = EncodeState{nullptr, nullptr, -1, false, w, 0};
     }
-    encodeStateCacheHead = nullptr;
-    encodeStateUses = 0;
+    run.encodeStateCacheHead = nullptr;
+    run.encodeStateUses = 0;
 }
 
-EncodeState* openState(EncodeState* s, int len)
+EncodeState* openState(PackRun& run, EncodeState* s, int len)
 {
-    DatabaseFile* fp = &streams[len - 1];
     if (s->created) {
-        fp->fd = openFile(s, len);
+        s->fd = openFile(run, s, len);
     } else {
         // A folder in the way can never be replaced: say so now, as an
         // open of words.N would.
         FileName name = fileName(len);
         if (isFolder(name.data()))
-            fail("Couldn't open \"%s\"\n", name.data());
+            fail(run, "Couldn't open \"%s\"\n", name.data());
         holdEndingSignals();
-        fp->fd = openFile(s, len);
-        temporaryExists[len - 1] = 1;
+        s->fd = openFile(run, s, len);
+        run.temporaryExists[len - 1] = 1;
         releaseEndingSignals();
         s->created = true;
     }
-    s->fp = fp;
-    s->lastUse = ++encodeStateUses;
-    insertAtHead(s);
+    s->lastUse = ++run.encodeStateUses;
+    insertAtHead(run, s);
     return s;
 }
 
-void writeFailed()
+void writeFailed(PackRun& run)
 {
-    fail("Error writing output file\n");
+    fail(run, "Error writing output file\n");
 }
 
-void output(int len)
+void output(PackRun& run, int len)
 {
-    EncodeState* esp = encache(len);
+    EncodeState* esp = encache(run, len);
     std::size_t used = 0;
     const unsigned char* bytes = zvdb_writer_bytes(esp->writer, &used);
-    if (writeAll(esp->fp->fd, bytes, used) != used)
-        writeFailed();
+    if (writeAll(esp->fd, bytes, used) != used)
+        writeFailed(run);
     zvdb_writer_empty(esp->writer);
 }
 
-void closeall()
+void closeall(PackRun& run)
 {
     // The closing bytes, and what every writer still holds.
     for (int len = 1; len <= maxWordLength; ++len) {
-        EncodeState& s = encodeStateCache[len - 1];
+        EncodeState& s = run.encodeStateCache[len - 1];
         if (!s.created)
             continue;
         zvdb_writer_finish(s.writer);
         std::size_t used = 0;
         zvdb_writer_bytes(s.writer, &used);
         if (used)
-            output(len);
+            output(run, len);
     }
-    while (encodeStateCacheHead)
-        evict();
-
-    // Every file is whole: they take the place of the old ones.
-    std::array<const char*, maxWordLength> made{};
-    for (int len = 1; len <= maxWordLength; ++len)
-        if (temporaryExists[len - 1])
-            made[len - 1] = temporaryNames[len - 1].data();
-    putInPlace(made);
-    for (auto& exists : temporaryExists)
-        exists = 0;
+    while (run.encodeStateCacheHead)
+        evict(run);
 }
 
-void removeTemporaryFiles()
+void freeWriters(PackRun& run)
 {
-    for (int len = 1; len <= maxWordLength; ++len) {
-        // A file must be closed before it can be removed on some systems.
-        if (streams[len - 1].fd >= 0)
-            closeFd(streams[len - 1].fd);
-        if (temporaryExists[len - 1] && removeFile(temporaryNames[len - 1].data()))
-            temporaryExists[len - 1] = 0;
-    }
-}
-
-void fail(const char* message, const char* name)
-{
-    // The folder is as it was before the message is seen.
-    holdEndingSignals();
-    removeTemporaryFiles();
-    std::fprintf(stderr, message, name);
-    std::exit(EXIT_FAILURE);
-}
-
-}  // namespace zv
-
-namespace zv {
-
-void freeWriters()
-{
-    for (zvdb_writer*& w : encodeWriters) {
+    for (zvdb_writer*& w : run.writers) {
         zvdb_writer_free(w);
         w = nullptr;
     }
+}
+
+void removeTemporaryFiles(PackRun& run)
+{
+    for (int len = 1; len <= maxWordLength; ++len) {
+        // A file must be closed before it can be removed on some systems.
+        EncodeState& s = run.encodeStateCache[len - 1];
+        if (s.fd >= 0)
+            closeFd(s.fd);
+        if (run.temporaryExists[len - 1] && removeFile(run.temporaryNames[len - 1].data()))
+            run.temporaryExists[len - 1] = 0;
+    }
+}
+
+void fail(PackRun& run, const char* message, const char* name)
+{
+    // The folder is as it was before the message is seen.
+    holdEndingSignals();
+    removeTemporaryFiles(run);
+    std::fprintf(stderr, message, name);
+    std::exit(EXIT_FAILURE);
 }
 
 }  // namespace zv

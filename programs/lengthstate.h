@@ -17,47 +17,62 @@
 // current folder, "zvpack-PID-N.tmp" for the length N, created new so
 // that nothing that stood under that name is opened. Only when the whole
 // list is written and every file closed do the temporary files take the
-// place of words.N, one after another; a run that fails or is stopped by
-// a signal removes them, and leaves the folder as it was.
+// place of words.N (commit.h); a run that fails or is stopped by a signal
+// removes them, and leaves the folder as it was.
+//
+// All of a run's state is one PackRun, which every function here is given.
 #ifndef ZV_LENGTHSTATE_H
 #define ZV_LENGTHSTATE_H
 
 #include "format.h"
+#include "textin.h"
 #include "zvdb.h"
 
 #include <array>
+#include <csignal>
 #include <cstdint>
 
 namespace zv {
 
 inline constexpr std::size_t databaseBufferSize = 1 << 15;
 
-// An open database file.
-struct DatabaseFile {
-    int fd = -1;
-};
-
 struct EncodeState {
-    EncodeState* next;    // towards less recent use; null out of the ring
-    EncodeState* prev;    // towards more recent use; null out of the ring
-    DatabaseFile* fp;     // null while the file is closed
-    bool created;         // the temporary file exists: later opens append
-    zvdb_writer* writer;  // the frame, the pending count and the bytes
-    std::uint64_t lastUse;  // encodeStateUses at its latest open or encache
+    EncodeState* next = nullptr;    // towards less recent use; null out of the ring
+    EncodeState* prev = nullptr;    // towards more recent use; null out of the ring
+    int fd = -1;                    // the open file's descriptor; -1 while it is closed
+    bool created = false;           // the temporary file exists: later opens append
+    zvdb_writer* writer = nullptr;  // the frame, the pending count and the bytes
+    std::uint64_t lastUse = 0;      // encodeStateUses at its latest open or encache
 };
 
-extern std::array<EncodeState, maxWordLength> encodeStateCache;
-// Each length's writer, for zvdb_writers_add.
-extern std::array<zvdb_writer*, maxWordLength> encodeWriters;
-// The ring's head. The ring is in order of use, most recent first, only
-// right after an open was refused; in between, states keep the place they
-// had and lastUse tells their order.
-extern EncodeState* encodeStateCacheHead;
-extern std::uint64_t encodeStateUses;
+using TemporaryName = std::array<char, 64>;
 
-// Resets every state, makes the writers and empties the ring; once, before
-// the first entry.
-void openall();
+// One zvpack run: the list it reads, and for each length its state, its
+// writer and its temporary file.
+struct PackRun {
+    TextInput list;
+    std::array<EncodeState, maxWordLength> encodeStateCache;
+    // Each length's writer, for zvdb_writers_add.
+    std::array<zvdb_writer*, maxWordLength> writers{};
+    // The ring's head. The ring is in order of use, most recent first, only
+    // right after an open was refused; in between, states keep the place
+    // they had and lastUse tells their order.
+    EncodeState* encodeStateCacheHead = nullptr;
+    std::uint64_t encodeStateUses = 0;
+    // The temporary file of each length, by name, and whether it exists.
+    // A signal handler reads both: a name changes, and a file is created
+    // or renamed, only while the ending signals are held back.
+    std::array<TemporaryName, maxWordLength> temporaryNames{};
+    volatile std::sig_atomic_t temporaryExists[maxWordLength] = {};
+    // The mode a new file gets in the folder (the umask's), which the
+    // temporary files get once they are whole (createNew).
+    unsigned newFileMode = 0666;
+};
+
+// Opens what the run works with: the list on listFd for reading, and a
+// writer for every length, each state reset and the ring empty. No
+// database file is opened before its length's first entry.
+void openall(PackRun& run, int listFd);
 
 // Takes s out of the ring, and puts it in at the head.
 inline void unlinkFromRing(EncodeState* s)
@@ -66,66 +81,73 @@ inline void unlinkFromRing(EncodeState* s)
     s->next->prev = s->prev;
 }
 
-inline void insertAtHead(EncodeState* s)
+inline void insertAtHead(PackRun& run, EncodeState* s)
 {
-    if (!encodeStateCacheHead) {
+    if (!run.encodeStateCacheHead) {
         s->next = s->prev = s;
     } else {
-        s->next = encodeStateCacheHead;
-        s->prev = encodeStateCacheHead->prev;
+        s->next = run.encodeStateCacheHead;
+        s->prev = run.encodeStateCacheHead->prev;
         s->prev->next = s;
         s->next->prev = s;
     }
-    encodeStateCacheHead = s;
+    run.encodeStateCacheHead = s;
 }
 
 // Opens the file of s, a state out of the ring, closing the least recently
 // used files while the system refuses, and puts s at the head.
-EncodeState* openState(EncodeState* s, int len);
+EncodeState* openState(PackRun& run, EncodeState* s, int len);
 
 // The state for len (1 to 40), its file open and its use the latest.
 // Ends the run when the file cannot be opened even with no other open.
-inline EncodeState* encache(int len)
+inline EncodeState* encache(PackRun& run, int len)
 {
-    EncodeState* s = &encodeStateCache[len - 1];
-    if (!s->fp)
-        return openState(s, len);
-    s->lastUse = ++encodeStateUses;
+    EncodeState* s = &run.encodeStateCache[len - 1];
+    if (s->fd < 0)
+        return openState(run, s, len);
+    s->lastUse = ++run.encodeStateUses;
     return s;
 }
 
-[[noreturn]] void writeFailed();
-
 // Writes the bytes the writer of len holds to its file, opening it if need
 // be, and empties the writer.
-void output(int len);
+void output(PackRun& run, int len);
 
 // After an entry of len letters was coded: its file is created at the
 // first, and its bytes are written once the writer holds a buffer full.
-inline void entryWritten(int len)
+inline void entryWritten(PackRun& run, int len)
 {
-    EncodeState& s = encodeStateCache[len - 1];
-    s.lastUse = ++encodeStateUses;
+    EncodeState& s = run.encodeStateCache[len - 1];
+    s.lastUse = ++run.encodeStateUses;
     std::size_t used = 0;
     zvdb_writer_bytes(s.writer, &used);
     if (!s.created || used >= databaseBufferSize)
-        output(len);
+        output(run, len);
 }
 
-// Writes the closing bytes, closes every file, and puts each temporary
-// file in the place of its words.N; after the last entry.
-void closeall();
+// Writes the closing bytes and what every writer still holds, and closes
+// every file; after the last entry.
+void closeall(PackRun& run);
 
 // Frees the writers, once the run is over.
-void freeWriters();
+void freeWriters(PackRun& run);
+
+// The name of the temporary file of len, or null when it has none.
+inline const char* temporaryFile(const PackRun& run, int len)
+{
+    return run.temporaryExists[len - 1] ? run.temporaryNames[len - 1].data() : nullptr;
+}
 
 // Closes the open database files and removes the temporary ones. Makes
 // only async-signal-safe calls, for the handler of the ending signals.
-void removeTemporaryFiles();
+void removeTemporaryFiles(PackRun& run);
 
 // Ends the run with status 1 after removing the temporary files and
 // writing message, with name for its %s.
-[[noreturn]] void fail(const char* message, const char* name = nullptr);
+[[noreturn]] void fail(PackRun& run, const char* message, const char* name = nullptr);
+
+// Ends the run with "Error writing output file".
+[[noreturn]] void writeFailed(PackRun& run);
 
 }  // namespace zv
 

@@ -2,6 +2,7 @@
 // length, the long ones reported.
 #include "pack.h"
 
+#include "commit.h"
 #include "files.h"
 #include "lengthstate.h"
 #include "textin.h"
@@ -14,17 +15,15 @@ namespace zv {
 
 namespace {
 
-TextInput in;
-
 // Codes one line (without its line end) into the writer of its length.
-void encodeLine(std::string_view line)
+void encode(PackRun& run, std::string_view line)
 {
     int letters = 0;
     // The list's lines lie in a buffer with room after each.
     static_assert(lineSlack >= ZVDB_ENTRY_PADDING);
-    switch (zvdb_writers_add_padded(encodeWriters.data(), line.data(), line.size(), &letters)) {
+    switch (zvdb_writers_add_padded(run.writers.data(), line.data(), line.size(), &letters)) {
     case ZVDB_OK:
-        entryWritten(letters);
+        entryWritten(run, letters);
         break;
     case ZVDB_TOO_LONG:
         std::fputs("Skipping long entry '", stderr);
@@ -32,7 +31,7 @@ void encodeLine(std::string_view line)
         std::fputs("'\n", stderr);
         break;
     case ZVDB_NO_MEMORY:
-        fail("%s\n", zvdb_status_text(ZVDB_NO_MEMORY));
+        fail(run, "%s\n", zvdb_status_text(ZVDB_NO_MEMORY));
     default:  // no letters: nothing to write
         break;
     }
@@ -40,27 +39,28 @@ void encodeLine(std::string_view line)
 
 }  // namespace
 
-void pack(int fd, const char* name)
+void pack(PackRun& run, int fd, const char* name)
 {
-    openText(in, fd);
-    openall();
+    openall(run, fd);
     std::string_view line;
     for (;;) {
-        LineStatus status = nextLine(in, line);
+        LineStatus status = nextLine(run.list, line);
         if (status == LineStatus::line)
-            encodeLine(line);
+            encode(run, line);
         else if (status == LineStatus::longLine)
             std::fputs("Skipping long entry\n", stderr);
         else if (status == LineStatus::error)
-            fail("Error reading \"%s\"\n", name);
+            fail(run, "Error reading \"%s\"\n", name);
         else
             break;
     }
     // The list is read whole: it may be one of the files about to be
     // replaced, which some systems refuse to replace while it is open.
     closeFd(fd);
-    closeall();
-    freeWriters();
+    closeall(run);
+    // Every file is whole: they take the place of the old ones.
+    putInPlace(run);
+    freeWriters(run);
 }
 
 }  // namespace zv

@@ -2,13 +2,15 @@
 #ifndef ZV_PACK_H
 #define ZV_PACK_H
 
+#include "lengthstate.h"
+
 namespace zv {
 
 // Packs the word list open on fd into the current folder, reporting over-
 // long lines and entries; name is the list's name for messages. Returns
 // normally only when the whole list is written, fd closed, and every
 // database file closed and put in place.
-void pack(int fd, const char* name);
+void pack(PackRun& run, int fd, const char* name);
 
 }  // namespace zv
 

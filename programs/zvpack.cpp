@@ -7,7 +7,6 @@
 // take the place of the old ones only when the whole list is written: a
 // run that fails, or is interrupted, leaves the folder as it was.
 #include "pack.h"
-#include "lengthstate.h"
 #include "files.h"
 #include "options.h"
 #include "signals.h"
@@ -15,17 +14,25 @@
 #include <cstdio>
 #include <cstdlib>
 
+namespace {
+
+// The run's state, in static storage for its size and for the handler of
+// the ending signals, which removes its temporary files.
+zv::PackRun run;
+
+}  // namespace
+
 int main(int argc, char** argv)
 {
     zv::openStandardStreams();
     zv::ignoreFileSizeSignal();
-    zv::catchEndingSignals(zv::removeTemporaryFiles);
+    zv::catchEndingSignals([] { zv::removeTemporaryFiles(run); });
     const char* list = zv::fileArgument(argc, argv, zv::packText);
     int fd = zv::isStandardInput(list) ? zv::standardInput() : zv::openInput(list);
     if (fd < 0) {
         std::fprintf(stderr, "Couldn't open \"%s\" for input\n", list);
         return EXIT_FAILURE;
     }
-    zv::pack(fd, list);
+    zv::pack(run, fd, list);
     return EXIT_SUCCESS;
 }

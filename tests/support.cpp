@@ -10,6 +10,7 @@
 #include <cstdlib>
 #include <fcntl.h>
 #include <fstream>
+#include <grp.h>
 #include <sstream>
 #include <sys/resource.h>
 #include <sys/wait.h>
@@ -134,9 +135,10 @@ int finish(int pid)
     return WIFEXITED(wstatus) ? WEXITSTATUS(wstatus) : 128 + WTERMSIG(wstatus);
 }
 
-Result runWith(const std::string& program, const std::vector<std::string>& args,
-               const fs::path& dir, Limits limits, const std::string& stdoutPath,
-               const std::function<void()>& setup)
+namespace {
+
+Result runOnce(const std::string& program, const std::vector<std::string>& args, const fs::path& dir,
+               Limits limits, const std::string& stdoutPath, const std::function<void()>& setup)
 {
     char outName[] = "/tmp/zvtest-out-XXXXXX";
     char errName[] = "/tmp/zvtest-err-XXXXXX";
@@ -163,15 +165,77 @@ Result runWith(const std::string& program, const std::vector<std::string>& args,
     r.status = finish(pid);
     r.out = readFile(outName);
     r.err = readFile(errName);
-    if (windowsPrograms()) {
-        r.out = fromWindowsText(r.out, "standard output");
-        r.err = fromWindowsText(r.err, "error stream");
-    }
     close(outFd);
     close(errFd);
     unlink(outName);
     unlink(errName);
     return r;
+}
+
+// Wine now and then cannot start a program at all: the address where it
+// maps the shared user data is taken already, and it ends with status 1,
+// saying so on the error stream when its debug channel "virtual" may
+// report errors (.ci/windows lets it). The program never ran.
+bool emulatorDidNotStart(const Result& r)
+{
+    return std::getenv("ZV_EMULATOR") && r.status == 1 &&
+           r.err.find("wine: failed to map the shared user data") != std::string::npos;
+}
+
+}  // namespace
+
+Result runWith(const std::string& program, const std::vector<std::string>& args,
+               const fs::path& dir, Limits limits, const std::string& stdoutPath,
+               const std::function<void()>& setup)
+{
+    Result r = runOnce(program, args, dir, limits, stdoutPath, setup);
+    for (int again = 0; again < 5 && emulatorDidNotStart(r); ++again)
+        r = runOnce(program, args, dir, limits, stdoutPath, setup);
+    if (windowsPrograms()) {
+        r.out = fromWindowsText(r.out, "standard output");
+        r.err = fromWindowsText(r.err, "error stream");
+    }
+    return r;
+}
+
+void asPlainUser()
+{
+    if (geteuid() == 0 && (setgroups(0, nullptr) != 0 || setgid(65534) != 0 || setuid(65534) != 0))
+        _exit(125);
+}
+
+void giveToPlainUser(const fs::path& dir)
+{
+    if (geteuid() != 0)
+        return;
+    bool given = chown(dir.c_str(), 65534, 65534) == 0;
+    for (const auto& entry : fs::recursive_directory_iterator(dir))
+        given = given && lchown(entry.path().c_str(), 65534, 65534) == 0;
+    if (!given)
+        ADD_FAILURE() << "chown failed";
+}
+
+std::string forPlainUser(const TempDir& bin, const std::string& program)
+{
+    if (geteuid() != 0)
+        return program;
+    fs::path copy = bin / fs::path(program).filename().string();
+    fs::copy_file(program, copy, fs::copy_options::overwrite_existing);
+    fs::permissions(bin.path(), fs::perms::owner_all | fs::perms::group_read | fs::perms::group_exec |
+                                    fs::perms::others_read | fs::perms::others_exec);
+    return copy.string();
+}
+
+Result runAsPlainUser(const std::string& program, const std::vector<std::string>& args,
+                      const fs::path& dir, Limits limits, const std::function<void()>& setup)
+{
+    TempDir bin;
+    giveToPlainUser(dir);
+    return runWith(forPlainUser(bin, program), args, dir, limits, "", [&] {
+        if (setup)
+            setup();
+        asPlainUser();
+    });
 }
 
 Result run(const std::string& program, const std::vector<std::string>& args,

@@ -83,6 +83,25 @@ private:
     fs::path path_;
 };
 
+// In runWith's setup: the program runs as the user nobody (65534) where
+// the test runs as root, so that permission bits hold for it as for any
+// user; as the test's own user otherwise.
+void asPlainUser();
+
+// Where the test runs as root: gives dir and everything in it to the user
+// asPlainUser runs as.
+void giveToPlainUser(const fs::path& dir);
+
+// A copy of program in bin that the user asPlainUser runs as may run,
+// wherever the build is (program itself when the test is not root's).
+std::string forPlainUser(const TempDir& bin, const std::string& program);
+
+// As runWith, the program run as asPlainUser makes it, with dir and its
+// files given to that user (giveToPlainUser), and the program copied where
+// it may run it (forPlainUser); setup (which may be null) runs first.
+Result runAsPlainUser(const std::string& program, const std::vector<std::string>& args,
+                      const fs::path& dir, Limits limits, const std::function<void()>& setup);
+
 std::string readFile(const fs::path& path);
 void writeFile(const fs::path& path, const std::string& bytes);
 

@@ -9,8 +9,10 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <array>
 #include <cerrno>
 #include <climits>
+#include <cstdint>
 #include <cstring>
 #include <memory>
 #include <random>
@@ -319,6 +321,34 @@ TEST(Library, AddChecksInOrderAndARejectedEntryWritesNothing)
     }
 }
 
+// A writer of another length in the slot of an entry's length: the entry
+// would go into a file that is not a words.N. Refused, and nothing written
+// to either writer, by both ways of adding to a folder of writers.
+TEST(Library, AWriterOfAnotherLengthInASlotIsRefused)
+{
+    struct SlotCase {
+        const char* entry;
+        int slot, length;
+    };
+    const SlotCase cases[] = {{"apple", 5, 3}, {"cat", 3, 5}, {"Jean-Paul", 8, 40}, {"x", 1, 2}};
+    for (const SlotCase& c : cases)
+        for (bool padded : {false, true}) {
+            SCOPED_TRACE(std::string(c.entry) + (padded ? ", padded" : ""));
+            Writer w = newWriter(c.length);
+            std::array<zvdb_writer*, ZVDB_MAX_LENGTH> writers{};
+            writers[static_cast<std::size_t>(c.slot - 1)] = w.get();
+            writers[static_cast<std::size_t>(c.length - 1)] = w.get();
+            std::string entry = std::string(c.entry) + std::string(ZVDB_ENTRY_PADDING, 'a');
+            int letters = -1;
+            std::size_t size = std::strlen(c.entry);
+            zvdb_status status = padded ? zvdb_writers_add_padded(writers.data(), entry.data(), size, &letters)
+                                        : zvdb_writers_add(writers.data(), entry.data(), size, &letters);
+            EXPECT_EQ(status, ZVDB_BAD_LENGTH);
+            EXPECT_EQ(letters, c.slot);
+            EXPECT_EQ(bytesOf(w.get()), "");
+        }
+}
+
 // An empty entry may come without a buffer, as C callers pass one.
 TEST(Library, AnEmptyEntryNeedsNoBuffer)
 {
@@ -488,6 +518,68 @@ TEST(Library, DecodeIntoTooSmallABufferSaysTheSizeNeeded)
             }
         }
     }
+}
+
+// The bound never falls below the size it is asked for, never falls as the
+// size grows, and saturates at SIZE_MAX where it cannot be held, so that an
+// allocation of it fails: sizes around each power of two up to SIZE_MAX.
+TEST(Library, TheTextBoundSaturatesAndNeverFalls)
+{
+    std::vector<std::size_t> sizes{0, 1, 2, 3, SIZE_MAX / 17, SIZE_MAX / 8, SIZE_MAX / 2, SIZE_MAX - 1, SIZE_MAX};
+    for (std::size_t p = 4; p != 0; p <<= 1)
+        for (std::size_t s : {p - 1, p, p + 1})
+            sizes.push_back(s);
+    std::sort(sizes.begin(), sizes.end());
+    for (int n = 1; n <= ZVDB_MAX_LENGTH; ++n) {
+        SCOPED_TRACE("length " + std::to_string(n));
+        std::size_t before = 0;
+        for (std::size_t size : sizes) {
+            std::size_t bound = zvdb_text_bound(size, n);
+            EXPECT_GE(bound, size) << size;
+            EXPECT_GE(bound, before) << size;
+            before = bound;
+        }
+        EXPECT_EQ(zvdb_text_bound(SIZE_MAX, n), SIZE_MAX);
+        EXPECT_EQ(zvdb_text_bound(SIZE_MAX / 8, n), SIZE_MAX);
+    }
+}
+
+// A file whose text bound saturates (over 250 MB of 0x07 at length 1: on
+// a 32-bit system a size_t holds neither its bound nor its text) into a
+// buffer of what the bound came to before it saturated: zvdb_decode says
+// ZVDB_NO_ROOM and writes within the buffer, and zvdb_decoder_update,
+// whose buffer cannot have room, reads nothing.
+TEST(Library, DecodersWriteWithinABufferWhenTheBoundSaturates)
+{
+    if (SIZE_MAX > UINT32_MAX)
+        GTEST_SKIP() << "only a 32-bit size_t saturates on a file in memory";
+    const std::size_t size = 253000000, capacity = 6033898, guard = 4096;
+    ASSERT_EQ(zvdb_text_bound(size, 1), SIZE_MAX);
+    std::string file(size, '\x07');
+    std::string text(capacity + guard, '#');
+    std::size_t used = 0;
+    EXPECT_EQ(zvdb_decode(file.data(), size, 1, text.data(), capacity, &used), ZVDB_NO_ROOM);
+    EXPECT_GT(used, capacity);
+    EXPECT_EQ(text.substr(capacity), std::string(guard, '#'));
+
+    zvdb_decoder* d = nullptr;
+    ASSERT_EQ(zvdb_decoder_new(&d, 1), ZVDB_OK);
+    used = 1;
+    zvdb_decoder_update(d, file.data(), size, text.data(), &used);
+    EXPECT_EQ(used, 0u);
+    EXPECT_EQ(text.substr(capacity), std::string(guard, '#'));
+    // The decoder is as it was: a piece of a size it can take reads on as
+    // a new decoder's would.
+    zvdb_decoder* fresh = nullptr;
+    ASSERT_EQ(zvdb_decoder_new(&fresh, 1), ZVDB_OK);
+    std::string want(zvdb_text_bound(1000, 1), '\0');
+    std::size_t wanted = 0;
+    zvdb_decoder_update(fresh, file.data(), 1000, want.data(), &wanted);
+    zvdb_decoder_update(d, file.data(), 1000, text.data(), &used);
+    EXPECT_GT(wanted, 0u);
+    EXPECT_EQ(std::string(text.data(), used), want.substr(0, wanted));
+    zvdb_decoder_free(fresh);
+    zvdb_decoder_free(d);
 }
 
 // Bytes no writer makes, chosen to reach for the bound: offsets of 7 that

@@ -4,6 +4,9 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdint>
+#include <fstream>
+
 #include <fcntl.h>
 #include <unistd.h>
 
@@ -255,6 +258,25 @@ TEST(PackFiles, ThoseOfOtherLengthsStayAsTheyWere)
                                         {"words.3", bytes({0x00, 0x08, 0x10})},
                                         {"words.4", "old four"},
                                     }));
+}
+
+// A list beyond 2 GiB, which a 32-bit build opens and reads to its end as
+// any other: an entry before a hole of zeros (one long line) and one after
+// it. The hole makes it cheap on the disk.
+TEST(PackFiles, AListBeyondTwoGibIsReadToItsEnd)
+{
+    TempDir dir;
+    writeFile(dir / "list", "apple\n");
+    fs::resize_file(dir / "list", (std::uintmax_t{1} << 31) + 4096);
+    {
+        std::ofstream tail(dir / "list", std::ios::binary | std::ios::app);
+        tail << "\npear\n";
+    }
+    Result r = run(zvpack(), {"list"}, dir.path());
+    EXPECT_EQ(r.status, 0);
+    EXPECT_EQ(r.err, "Skipping long entry\n");
+    TempDir small;
+    EXPECT_EQ(databaseFiles(dir.path()), packList("apple\npear\n", small.path()));
 }
 
 }  // namespace

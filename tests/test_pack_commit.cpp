@@ -15,6 +15,7 @@
 #include <csignal>
 #include <cstdlib>
 #include <fstream>
+#include <set>
 #include <sstream>
 #include <sys/resource.h>
 #include <thread>
@@ -199,6 +200,70 @@ TEST_P(PackCommitFault, LeavesTheFolderAsItWas)
 INSTANTIATE_TEST_SUITE_P(Faults, PackCommitFault, testing::ValuesIn(faultCases),
                          [](const auto& info) { return std::string(info.param.name); });
 
+// A second fault: the swaps back fail too. The run leaves every file, the
+// old ones of the lengths put in place under temporary names, and says
+// which lengths are new and where each old file, and each new file not in
+// place, stands.
+struct SecondFaultCase {
+    const char* name;
+    std::vector<std::string> options;  // strace's
+    std::initializer_list<int> old;
+    std::set<int> placed;  // the lengths that are new at the end
+};
+
+void PrintTo(const SecondFaultCase& c, std::ostream* os) { *os << c.name; }
+
+const SecondFaultCase secondFaultCases[] = {
+    {"the_fourth_swap_and_those_back", {"-e", "inject=renameat2:error=EIO:when=4+"}, {1, 2, 3, 4, 5}, {1, 2, 3}},
+    // words.1 and words.3 were renamed to names that stood free, and go
+    // back; words.2 was swapped, and cannot.
+    {"a_swap_and_a_rename_back", {"-e", "inject=renameat2:error=EIO:when=4+"}, {2, 4}, {2}},
+    {"the_folder_sync_and_every_swap_back",
+     {"-e", "inject=fsync:error=EIO", "-e", "inject=renameat2:error=EIO:when=6+"}, {1, 2, 3, 4, 5}, {1, 2, 3, 4, 5}},
+};
+
+class PackCommitSecondFault : public testing::TestWithParam<SecondFaultCase> {};
+
+TEST_P(PackCommitSecondFault, LeavesEveryFileAndSaysWhereTheyAre)
+{
+    ZV_NEED_STRACE();
+    const SecondFaultCase& c = GetParam();
+    TempDir tmp;
+    std::string list = fiveLengths('a');
+    fs::path dir = folderWith(tmp, list, c.old);
+    std::map<std::string, std::string> before = snapshot(dir);
+    std::map<std::string, std::string> made = afterSuccess({}, list);
+    Result r = traced(c.options, dir);
+    EXPECT_EQ(r.status, 1);
+
+    std::map<std::string, std::string> after = snapshot(dir);
+    auto nameOf = [&](const std::string& content) {
+        for (const auto& [name, bytes] : after)
+            if (name.starts_with("zvpack-") && bytes == content)
+                return name;
+        return std::string("(none)");
+    };
+    std::string message = "Couldn't put the new files in place, nor take them back:\n";
+    std::map<std::string, std::string> expected = withoutTemporaryFiles(before);
+    for (int n = 1; n <= 5; ++n) {
+        std::string words = "words." + std::to_string(n), old = "old " + std::to_string(n);
+        bool hadOld = before.count(words);
+        if (c.placed.count(n)) {
+            expected[words] = made.at(words);
+            message += "  " + words + (hadOld ? " new; the old one is \"" + nameOf(old) + "\"\n"
+                                              : " new; there was no old one\n");
+        } else {
+            message += "  " + words + " as it was; the new one is \"" + nameOf(made.at(words)) + "\"\n";
+        }
+    }
+    EXPECT_EQ(r.err, message);
+    EXPECT_EQ(withoutTemporaryFiles(after), expected);
+    EXPECT_EQ(after.size(), expected.size() + 5) << "every file, new and old, is kept";
+}
+
+INSTANTIATE_TEST_SUITE_P(Faults, PackCommitSecondFault, testing::ValuesIn(secondFaultCases),
+                         [](const auto& info) { return std::string(info.param.name); });
+
 // A kill that cannot be caught, amid the renames, leaves some lengths
 // new; their old files and the other lengths' new files stand under
 // temporary names. A run with the same list puts the whole database in
@@ -229,28 +294,84 @@ TEST(PackCommit, RunAgainAfterAKillAmidTheRenames)
 
 // The second run waits for the first one's lock; held back 0.2 s before
 // each rename, the first would otherwise see the second's files put in
-// place between two of its own.
-TEST(PackCommit, TwoRunsAtOncePutTheirFilesInPlaceOneAfterTheOther)
+// place between two of its own. Also in a folder the user may write but
+// not read (mode 0300), where the lock is a file in it.
+class PackCommitTwoRuns : public testing::TestWithParam<bool> {};
+
+TEST_P(PackCommitTwoRuns, PutTheirFilesInPlaceOneAfterTheOther)
 {
     ZV_NEED_STRACE();
-    TempDir tmp;
+    bool unreadable = GetParam();
+    TempDir tmp, bin;
     std::string first = fiveLengths('a'), second = fiveLengths('k');
     fs::path dir = folderWith(tmp, first, {1, 2, 3, 4, 5});
     writeFile(dir / "second", second);
     std::map<std::string, std::string> before = snapshot(dir);
     std::string firstWords1 = afterSuccess({}, first).at("words.1");
+    std::string tracer = strace(), program = zvpack();
+    std::function<void()> user = nullptr;
+    if (unreadable) {
+        giveToPlainUser(tmp.path());
+        fs::permissions(dir, fs::perms::owner_write | fs::perms::owner_exec);
+        tracer = forPlainUser(bin, tracer);
+        program = forPlainUser(bin, program);
+        user = asPlainUser;
+    }
 
-    int slow = start(strace(),
-                     {"-o", "/dev/null", "-e", "inject=/^rename:delay_enter=200000", zvpack(), "list"},
-                     dir, underStrace);
+    int slow = start(tracer, {"-o", "/dev/null", "-e", "inject=/^rename:delay_enter=200000", program, "list"},
+                     dir, [&] {
+                         underStrace();
+                         if (user)
+                             user();
+                     });
     // The first run is amid its renames once its words.1 is in place.
     for (int tries = 0; tries < 1000 && readFile(dir / "words.1") != firstWords1; ++tries)
         std::this_thread::sleep_for(std::chrono::milliseconds(5));
     ASSERT_EQ(readFile(dir / "words.1"), firstWords1);
-    Result fast = run(zvpack(), {"second"}, dir);
+    Result fast = runWith(program, {"second"}, dir, {}, "", user);
     EXPECT_EQ(fast.status, 0);
     EXPECT_EQ(finish(slow), 0);
     EXPECT_EQ(snapshot(dir), afterSuccess(before, second));
+}
+
+INSTANTIATE_TEST_SUITE_P(Folders, PackCommitTwoRuns, testing::Bool(), [](const auto& info) {
+    return std::string(info.param ? "in_a_folder_that_cannot_be_read" : "in_a_folder");
+});
+
+// In a folder the user may write but not read (mode 0300), "." cannot be
+// opened: the run locks a file in the folder, syncs the file system that
+// file is on, and removes the file. strace's list is on the error stream.
+TEST(PackCommit, AFolderThatCannotBeReadIsLockedByAFileAndSynced)
+{
+    ZV_NEED_STRACE();
+    TempDir tmp, bin;
+    std::string list = fiveLengths('a');
+    fs::path dir = folderWith(tmp, list, {3, 5});
+    std::map<std::string, std::string> before = snapshot(dir);
+    giveToPlainUser(tmp.path());
+    fs::permissions(dir, fs::perms::owner_write | fs::perms::owner_exec);
+    Result r = runWith(forPlainUser(bin, strace()),
+                       {"-e", "trace=flock,fsync,syncfs,unlink", forPlainUser(bin, zvpack()), "list"}, dir, {}, "",
+                       [] {
+                           underStrace();
+                           asPlainUser();
+                       });
+    EXPECT_EQ(r.status, 0) << r.err;
+    std::vector<std::string> calls;
+    std::istringstream trace(r.err);
+    // Not the end of the process, nor a note such as "[ Process PID=...
+    // runs in 32 bit mode. ]".
+    for (std::string line; std::getline(trace, line);)
+        if (!line.starts_with("+++") && !line.starts_with("["))
+            calls.push_back(line.substr(0, line.find(')') + 1));
+    ASSERT_EQ(calls.size(), 5u) << r.err;
+    EXPECT_TRUE(calls[0].starts_with("flock(")) << calls[0];
+    std::string fd = calls[0].substr(6, calls[0].find(',') - 6);
+    EXPECT_EQ(calls[1], "syncfs(" + fd + ")");
+    EXPECT_EQ(calls[2], "unlink(\"zvpack.lock\")");
+    EXPECT_TRUE(calls[3].starts_with("unlink(\"zvpack-")) << calls[3];
+    EXPECT_TRUE(calls[4].starts_with("unlink(\"zvpack-")) << calls[4];
+    EXPECT_EQ(snapshot(dir), afterSuccess(before, list)) << "the lock file is gone";
 }
 
 // Each new file is synced before the folder is locked and the first

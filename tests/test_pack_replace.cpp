@@ -10,7 +10,9 @@
 #include <chrono>
 #include <csignal>
 #include <fcntl.h>
+#include <iomanip>
 #include <regex>
+#include <sstream>
 #include <sched.h>
 #include <sys/mount.h>
 #include <sys/resource.h>
@@ -320,19 +322,59 @@ TEST(PackFaults, FileOfAnotherUserInAStickyFolder)
         FAIL() << "chown failed";
     fs::permissions(dir.path(), fs::perms::all | fs::perms::sticky_bit);
     std::map<std::string, std::string> before = snapshot(dir.path());
-    // A copy the other user may run, wherever the build is.
-    fs::path program = bin / "zvpack";
-    fs::copy_file(zvpack(), program);
-    fs::permissions(bin.path(), fs::perms::owner_all | fs::perms::group_read | fs::perms::group_exec |
-                                    fs::perms::others_read | fs::perms::others_exec);
-    Result r = runWith(program.string(), {"list"}, dir.path(), {}, "", [] {
-        if (setgid(65534) != 0 || setuid(65534) != 0)
-            _exit(125);
-    });
+    Result r = runWith(forPlainUser(bin, zvpack()), {"list"}, dir.path(), {}, "", asPlainUser);
     EXPECT_EQ(r.status, 1);
     EXPECT_EQ(r.err, "Couldn't open \"words.5\"\n");
     EXPECT_EQ(snapshot(dir.path()), before);
 }
+
+// The temporary files are the run's own to write, reopen and sync whatever
+// the umask, and get in the end the mode a new file gets under it. A low
+// limit on open files makes the run reopen them; the user is not root,
+// for whom no permission bit counts.
+struct UmaskCase {
+    mode_t umask;
+    long nofile;
+};
+
+void PrintTo(const UmaskCase& c, std::ostream* os) { *os << std::oct << c.umask << " " << std::dec << c.nofile; }
+
+const UmaskCase umaskCases[] = {{0477, -1}, {0277, 8}, {0277, -1}, {0077, 8}, {0022, 8}, {0, -1}};
+
+class PackUmask : public testing::TestWithParam<UmaskCase> {};
+
+TEST_P(PackUmask, AnyUmaskWritesTheFilesWithTheModeItGives)
+{
+    ZV_SKIP_ON_WINDOWS("umask, a mask on the modes of new files");
+    const UmaskCase& c = GetParam();
+    // Each length's second entry waits in its writer until the end, which
+    // opens its file again.
+    std::string list;
+    for (char c : {'a', 'b'})
+        for (int n = 1; n <= 12; ++n)
+            list += std::string(static_cast<std::size_t>(n), static_cast<char>(c + n)) + "\n";
+    TempDir full, dir;
+    std::map<int, std::string> expected = packList(list, full.path());
+    writeFile(dir / "list", list);
+    writeFile(dir / "words.3", "old three");
+    Result r = runAsPlainUser(zvpack(), {"list"}, dir.path(), {.nofile = c.nofile}, [&] { umask(c.umask); });
+    EXPECT_EQ(r.status, 0);
+    EXPECT_EQ(r.err, "");
+    EXPECT_EQ(databaseFiles(dir.path()), expected);
+    for (const auto& [n, bytes] : expected) {
+        struct stat st;
+        ASSERT_EQ(stat((dir / ("words." + std::to_string(n))).c_str(), &st), 0);
+        EXPECT_EQ(st.st_mode & 07777, 0666 & ~c.umask) << "words." << n;
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Modes, PackUmask, testing::ValuesIn(umaskCases), [](const auto& info) {
+    std::ostringstream name;
+    name << "umask_" << std::oct << std::setw(4) << std::setfill('0') << info.param.umask;
+    if (info.param.nofile >= 0)
+        name << "_nofile_" << std::dec << info.param.nofile;
+    return name.str();
+});
 
 // What stands under a database file's name, and the list zvpack is given.
 struct NameCase {

@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdint>
+
 #include <fcntl.h>
 #include <unistd.h>
 
@@ -243,6 +245,19 @@ TEST(UnpackFaults, ClosedStandardOutputIsAFailedWrite)
         EXPECT_EQ(r.err, errorClosed ? "" : "Error writing standard output\n");
         EXPECT_EQ(snapshot(dir.path()), (std::map<std::string, std::string>{{"words.1", manyAs()}}));
     }
+}
+
+// A file beyond 2 GiB (a hole, which reads as entries of zeros), which a
+// 32-bit build opens as any other: the first write finds the full device.
+TEST(UnpackFaults, AFileBeyondTwoGibIsOpened)
+{
+    ZV_SKIP_ON_WINDOWS("/dev/full, a device that is always full");
+    TempDir dir;
+    writeFile(dir / "words.40", "");
+    fs::resize_file(dir / "words.40", (std::uintmax_t{1} << 31) + 4096);
+    Result r = run(zvunpack(), {"words.40"}, dir.path(), {}, "/dev/full");
+    EXPECT_EQ(r.status, 1);
+    EXPECT_EQ(r.err, "Error writing standard output\n");
 }
 
 }  // namespace

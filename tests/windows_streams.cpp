@@ -53,7 +53,8 @@ void textCutInsideALineEnd()
         expected += "abc\r\n";
     }
     ::_unlink("text.out");
-    int fd = zv::textOutput(zv::createNew("text.out"));
+    unsigned mode = 0;
+    int fd = zv::textOutput(zv::createNew("text.out", mode));
     std::size_t taken = writeFrom(fd, text);
     check(taken < text.size(), "a write past the limit fails");
     std::string first = contents("text.out");
@@ -69,7 +70,8 @@ void textCutInsideALineEnd()
 void appendAfterReopening()
 {
     ::_unlink("append.out");
-    int fd = zv::createNew("append.out");
+    unsigned mode = 0;
+    int fd = zv::createNew("append.out", mode);
     check(writeFrom(fd, "ab\ncd\r\n") == 7, "write");
     check(zv::closeFd(fd), "close");
     fd = zv::openAppend("append.out");
