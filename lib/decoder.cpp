@@ -94,6 +94,7 @@ ChunkKernel chunkKernel(DecodePath path)
     case DecodePath::portable: return readChunkPortable;
     case DecodePath::sse2: return sse2ChunkKernel;
     case DecodePath::avx2: return avx2ChunkKernel;
+    case DecodePath::simd128: return simd128ChunkKernel;
     }
     return nullptr;
 }
@@ -120,6 +121,7 @@ bool available(DecodePath path)
     case DecodePath::portable: return true;
     case DecodePath::sse2: return chunkKernel(path) && hasCpuFeatures(cpuSse2);
     case DecodePath::avx2: return chunkKernel(path) && hasCpuFeatures(cpuAvx2);
+    case DecodePath::simd128: return chunkKernel(path) != nullptr;  // compiled only where it runs
     }
     return false;
 }
@@ -131,6 +133,7 @@ const char* name(DecodePath path)
     case DecodePath::portable: return "portable";
     case DecodePath::sse2: return "sse2";
     case DecodePath::avx2: return "avx2";
+    case DecodePath::simd128: return "simd128";
     }
     return "?";
 }

@@ -1,0 +1,302 @@
+// The package's calls over one instance of a libzvdb module (js/wasm.cmake):
+// bind(instance) gives every name index.js exports. The module's memory is
+// this file's business: each call copies its input into memory it takes
+// with malloc and frees before it returns, and a Reader or Writer frees
+// its own when free() is called or, failing that, when it is collected.
+
+// zvdb.h's statuses, in the order of its enum, without ZVDB_.
+const statusNames = ['OK', 'BAD_LENGTH', 'NO_ROOM', 'NO_MEMORY', 'NO_LETTERS', 'TOO_LONG', 'READ_ERROR', 'FINISHED'];
+
+export class ZvdbError extends Error {
+  constructor(status, message) {
+    super(message);
+    this.name = 'ZvdbError';
+    this.status = status;
+  }
+}
+
+// How much of a file goes into the module at once: its text then takes at
+// most zvdb_text_bound of it, about 9 bytes a byte, whatever the file's size.
+const piece = 1 << 20;
+
+export function bind(instance) {
+  const x = instance.exports;
+  const encoder = new TextEncoder();
+  const latin1 = new TextDecoder('latin1');  // a read entry is ASCII
+  // A view of the memory, made again after the memory grows.
+  let heap = new Uint8Array(x.memory.buffer);
+  const bytesAt = (p, n) => {
+    if (heap.buffer !== x.memory.buffer) heap = new Uint8Array(x.memory.buffer);
+    return heap.subarray(p, p + n);
+  };
+  const word = (p) => new DataView(x.memory.buffer).getUint32(p, true);
+  const cString = (p) => {
+    const b = bytesAt(p, 4096);
+    return latin1.decode(b.subarray(0, b.indexOf(0)));
+  };
+
+  const fail = (status) => {
+    throw new ZvdbError(statusNames[status] ?? String(status), cString(x.zvdb_status_text(status)));
+  };
+  const check = (status) => {
+    if (status !== 0) fail(status);
+  };
+  const alloc = (n) => {
+    const p = x.malloc(Math.max(n, 1));
+    if (p === 0) fail(3);
+    return p;
+  };
+  // Runs use(p) over n bytes of the module's memory, freed after.
+  const withBlock = (n, use) => {
+    const p = alloc(n);
+    try {
+      return use(p);
+    } finally {
+      x.free(p);
+    }
+  };
+  // An entry's bytes: a string's UTF-8, a Uint8Array as it is.
+  const bytesOf = (entry) => {
+    if (typeof entry === 'string') return encoder.encode(entry);
+    if (entry instanceof Uint8Array) return entry;
+    throw new TypeError('an entry is a string or a Uint8Array');
+  };
+  const checkLength = (length) => {
+    if (!Number.isInteger(length) || length < 1 || length > 40) fail(1);
+  };
+
+  // Four words of scratch for the calls' results through pointers.
+  const out = alloc(16);
+
+  const version = cString(x.zvdb_version());
+
+  function lengthFromName(name) {
+    const b = encoder.encode(String(name));
+    return withBlock(b.length + 1, (p) => {
+      bytesAt(p, b.length).set(b);
+      bytesAt(p + b.length, 1)[0] = 0;
+      return x.zvdb_length_from_name(p);
+    });
+  }
+
+  function letters(entry) {
+    const b = bytesOf(entry);
+    return withBlock(b.length, (p) => {
+      bytesAt(p, b.length).set(b);
+      return x.zvdb_letters(p, b.length);
+    });
+  }
+
+  function fold(entry) {
+    const b = bytesOf(entry);
+    const room = x.zvjs_fold_room();
+    return withBlock(b.length + room, (p) => {
+      bytesAt(p, b.length).set(b);
+      check(x.zvjs_fold(p, b.length, p + b.length, out));
+      return latin1.decode(bytesAt(p + b.length, word(out)));
+    });
+  }
+
+  // The text of a whole file, each entry with its "\n", fed to a decoder
+  // a piece at a time, each piece's text given to take(bytes) (a view of
+  // the module's memory, valid until take returns).
+  function decodePieces(file, length, take) {
+    if (!(file instanceof Uint8Array)) throw new TypeError('a file is a Uint8Array');
+    checkLength(length);
+    check(x.zvdb_decoder_new(out, length));
+    const d = word(out);
+    const inSize = Math.min(file.length, piece);
+    const textRoom = x.zvdb_text_bound(inSize, length);
+    const q = x.malloc(inSize + textRoom);
+    if (q === 0) {
+      x.zvdb_decoder_free(d);
+      fail(3);
+    }
+    const text = q + inSize;
+    try {
+      for (let pos = 0; pos < file.length; pos += inSize) {
+        const part = file.subarray(pos, pos + inSize);
+        bytesAt(q, part.length).set(part);
+        x.zvdb_decoder_update(d, q, part.length, text, out);
+        take(bytesAt(text, word(out)));
+      }
+      x.zvdb_decoder_finish(d, text, out);
+      take(bytesAt(text, word(out)));
+    } finally {
+      x.free(q);
+      x.zvdb_decoder_free(d);
+    }
+  }
+
+  function decodeBytes(file, length) {
+    // A first guess at the text's size, grown as it comes.
+    let result = new Uint8Array(Math.max(64, file.length * 6));
+    let used = 0;
+    decodePieces(file, length, (t) => {
+      if (used + t.length > result.length) {
+        const grown = new Uint8Array(Math.max(result.length * 2, used + t.length));
+        grown.set(result.subarray(0, used));
+        result = grown;
+      }
+      result.set(t, used);
+      used += t.length;
+    });
+    return used * 4 >= result.length * 3 ? result.subarray(0, used) : result.slice(0, used);
+  }
+
+  function decodeText(file, length) {
+    const parts = [];
+    decodePieces(file, length, (t) => parts.push(latin1.decode(t)));
+    return parts.join('');
+  }
+
+  function decode(file, length) {
+    const entries = decodeText(file, length).split('\n');
+    entries.pop();
+    return entries;
+  }
+
+  // Readers and writers freed once collected, where free() was not called.
+  const owned = new FinalizationRegistry((release) => release());
+
+  class Reader {
+    #reader = 0;
+    #data = 0;
+    #token = {};
+    constructor(file, length) {
+      if (!(file instanceof Uint8Array)) throw new TypeError('a file is a Uint8Array');
+      checkLength(length);
+      const data = alloc(file.length);
+      bytesAt(data, file.length).set(file);
+      const status = x.zvdb_reader_new(out, data, file.length, length);
+      if (status !== 0) {
+        x.free(data);
+        fail(status);
+      }
+      this.#reader = word(out);
+      this.#data = data;
+      const reader = this.#reader;
+      owned.register(this, () => {
+        x.zvdb_reader_free(reader);
+        x.free(data);
+      }, this.#token);
+    }
+    // The next entry, or null after the last.
+    next() {
+      if (this.#reader === 0) return null;
+      if (!x.zvdb_reader_next(this.#reader, out, out + 4)) return null;
+      return latin1.decode(bytesAt(word(out), word(out + 4)));
+    }
+    *[Symbol.iterator]() {
+      for (let e; (e = this.next()) !== null;) yield e;
+    }
+    // Frees the reader now; it reads no more.
+    free() {
+      if (this.#reader === 0) return;
+      owned.unregister(this.#token);
+      x.zvdb_reader_free(this.#reader);
+      x.free(this.#data);
+      this.#reader = this.#data = 0;
+    }
+  }
+
+  class Writer {
+    #writer = 0;
+    #token = {};
+    constructor(length) {
+      checkLength(length);
+      check(x.zvdb_writer_new(out, length));
+      const writer = (this.#writer = word(out));
+      owned.register(this, () => x.zvdb_writer_free(writer), this.#token);
+    }
+    #live() {
+      if (this.#writer === 0) throw new ZvdbError('FINISHED', 'the writer was freed');
+      return this.#writer;
+    }
+    add(entry) {
+      const w = this.#live();
+      const b = bytesOf(entry);
+      withBlock(b.length, (p) => {
+        bytesAt(p, b.length).set(b);
+        check(x.zvdb_writer_add(w, p, b.length));
+      });
+    }
+    finish() {
+      check(x.zvdb_writer_finish(this.#live()));
+    }
+    // The whole file: every byte written, once finish() wrote the last.
+    bytes() {
+      const w = this.#live();
+      const p = x.zvdb_writer_bytes(w, out);
+      return bytesAt(p, word(out)).slice();
+    }
+    free() {
+      if (this.#writer === 0) return;
+      owned.unregister(this.#token);
+      x.zvdb_writer_free(this.#writer);
+      this.#writer = 0;
+    }
+  }
+
+  function pack(list) {
+    let b = bytesOf(list);
+    const ctrlZ = b.indexOf(0x1a);  // ends the list as the end of the file does
+    if (ctrlZ >= 0) b = b.subarray(0, ctrlZ);
+    const packer = x.zvjs_pack_new();
+    if (packer === 0) fail(3);
+    try {
+      const padding = 48;  // ZVDB_ENTRY_PADDING
+      const room = Math.min(b.length, piece);
+      withBlock(room + padding, (p) => {
+        // Pieces that end after a line end; a longer line takes a piece of
+        // its own.
+        for (let pos = 0; pos < b.length;) {
+          let end = Math.min(pos + room, b.length);
+          if (end < b.length) {
+            const nl = b.lastIndexOf(10, end - 1);
+            end = nl >= pos ? nl + 1 : b.indexOf(10, end) + 1 || b.length;
+          }
+          const part = b.subarray(pos, end);
+          if (part.length > room) {
+            withBlock(part.length + padding, (big) => {
+              bytesAt(big, part.length).set(part);
+              check(x.zvjs_pack_add(packer, big, part.length));
+            });
+          } else {
+            bytesAt(p, part.length).set(part);
+            check(x.zvjs_pack_add(packer, p, part.length));
+          }
+          pos = end;
+        }
+      });
+      const files = new Map();
+      for (let n = 1; n <= 40; ++n) {
+        const w = x.zvjs_pack_writer(packer, n);
+        if (w !== 0) files.set(n, bytesAt(x.zvdb_writer_bytes(w, out), word(out)).slice());
+      }
+      return files;
+    } finally {
+      x.zvjs_pack_free(packer);
+    }
+  }
+
+  // For the package's tests: the reader's paths in this module, and a
+  // file read by one of them.
+  const paths = [];
+  for (let i = 0, bits = x.zvjs_decode_paths(); bits >> i; ++i)
+    if ((bits >> i) & 1) paths.push({ index: i, name: cString(x.zvjs_decode_path_name(i)) });
+  function decodeWith(path, file, length) {
+    checkLength(length);
+    const room = x.zvdb_text_bound(file.length, length);
+    return withBlock(file.length + room, (p) => {
+      bytesAt(p, file.length).set(file);
+      const n = x.zvjs_decode_with(path.index, p, file.length, length, p + file.length);
+      return bytesAt(p + file.length, n).slice();
+    });
+  }
+
+  return {
+    version, ZvdbError, lengthFromName, letters, fold, decodeText, decodeBytes, decode, Reader, Writer, pack,
+    internal: { paths, decodeWith, memory: x.memory },
+  };
+}
