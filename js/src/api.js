@@ -42,7 +42,7 @@ export function bind(instance) {
     if (status !== 0) fail(status);
   };
   const alloc = (n) => {
-    const p = x.malloc(Math.max(n, 1));
+    const p = n < 2 ** 32 ? x.malloc(Math.max(n, 1)) : 0;
     if (p === 0) fail(3);
     return p;
   };
