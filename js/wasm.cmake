@@ -9,7 +9,7 @@
 #   zvdb-simd128.wasm   the same with SIMD128: the reader's simd128 path
 #                       (lib/rows_simd128.cpp), picked by the package where
 #                       WebAssembly.validate takes it
-set(ZVJS_EXPORTS malloc free zvdb_version zvdb_status_text zvdb_length_from_name zvdb_letters
+set(ZVJS_EXPORTS malloc realloc free zvdb_version zvdb_status_text zvdb_length_from_name zvdb_letters
     zvdb_text_bound zvdb_reader_new zvdb_reader_next zvdb_reader_free
     zvdb_decoder_new zvdb_decoder_update zvdb_decoder_finish zvdb_decoder_free
     zvdb_writer_new zvdb_writer_add zvdb_writer_finish zvdb_writer_bytes zvdb_writer_free)

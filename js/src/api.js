@@ -15,8 +15,7 @@ export class ZvdbError extends Error {
   }
 }
 
-// How much of a file goes into the module at once: its text then takes at
-// most zvdb_text_bound of it, about 9 bytes a byte, whatever the file's size.
+// How much of a file goes into the module at once.
 const piece = 1 << 20;
 
 export function bind(instance) {
@@ -97,57 +96,54 @@ export function bind(instance) {
     });
   }
 
-  // The text of a whole file, each entry with its "\n", fed to a decoder
-  // a piece at a time, each piece's text given to take(bytes) (a view of
-  // the module's memory, valid until take returns).
-  function decodePieces(file, length, take) {
+  // The text of a whole file, each entry with its "\n": the file fed to a
+  // decoder a piece at a time, its text put straight into one block of the
+  // module's memory, grown as it comes; use(text) is given a view of it,
+  // valid until use returns. The text is copied out of the module once.
+  function decodeInModule(file, length, use) {
     if (!(file instanceof Uint8Array)) throw new TypeError('a file is a Uint8Array');
     checkLength(length);
     check(x.zvdb_decoder_new(out, length));
     const d = word(out);
     const inSize = Math.min(file.length, piece);
-    const textRoom = x.zvdb_text_bound(inSize, length);
-    const q = x.malloc(inSize + textRoom);
-    if (q === 0) {
-      x.zvdb_decoder_free(d);
-      fail(3);
-    }
-    const text = q + inSize;
+    const pieceRoom = x.zvdb_text_bound(inSize, length);
+    // A first guess: three bytes of text a byte of file, as for most files.
+    let room = Math.min(file.length * 3, 2 ** 31) + pieceRoom;
+    const q = x.malloc(inSize);
+    let text = q === 0 ? 0 : x.malloc(room);
     try {
-      for (let pos = 0; pos < file.length; pos += inSize) {
+      if (text === 0) fail(3);
+      let used = 0;
+      for (let pos = 0; ; pos += inSize) {
+        if (room - used < pieceRoom) {
+          const grown = x.realloc(text, (room = Math.min(room * 2, 2 ** 32 - 2 ** 16)));
+          if (grown === 0 || room - used < pieceRoom) fail(3);
+          text = grown;
+        }
+        if (pos >= file.length) {
+          x.zvdb_decoder_finish(d, text + used, out);
+          used += word(out);
+          break;
+        }
         const part = file.subarray(pos, pos + inSize);
         bytesAt(q, part.length).set(part);
-        x.zvdb_decoder_update(d, q, part.length, text, out);
-        take(bytesAt(text, word(out)));
+        x.zvdb_decoder_update(d, q, part.length, text + used, out);
+        used += word(out);
       }
-      x.zvdb_decoder_finish(d, text, out);
-      take(bytesAt(text, word(out)));
+      return use(bytesAt(text, used));
     } finally {
+      x.free(text);
       x.free(q);
       x.zvdb_decoder_free(d);
     }
   }
 
   function decodeBytes(file, length) {
-    // A first guess at the text's size, grown as it comes.
-    let result = new Uint8Array(Math.max(64, file.length * 6));
-    let used = 0;
-    decodePieces(file, length, (t) => {
-      if (used + t.length > result.length) {
-        const grown = new Uint8Array(Math.max(result.length * 2, used + t.length));
-        grown.set(result.subarray(0, used));
-        result = grown;
-      }
-      result.set(t, used);
-      used += t.length;
-    });
-    return used * 4 >= result.length * 3 ? result.subarray(0, used) : result.slice(0, used);
+    return decodeInModule(file, length, (text) => text.slice());
   }
 
   function decodeText(file, length) {
-    const parts = [];
-    decodePieces(file, length, (t) => parts.push(latin1.decode(t)));
-    return parts.join('');
+    return decodeInModule(file, length, (text) => latin1.decode(text));
   }
 
   function decode(file, length) {
@@ -297,6 +293,8 @@ export function bind(instance) {
 
   return {
     version, ZvdbError, lengthFromName, letters, fold, decodeText, decodeBytes, decode, Reader, Writer, pack,
-    internal: { paths, decodeWith, memory: x.memory },
+    // The size of a file's text, decoded in the module and not copied out
+    // (the benchmark's measure of the decoding alone).
+    internal: { paths, decodeWith, memory: x.memory, decodedSize: (file, length) => decodeInModule(file, length, (t) => t.length) },
   };
 }
