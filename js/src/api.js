@@ -22,7 +22,9 @@ export function bind(instance) {
   const x = instance.exports;
   const encoder = new TextEncoder();
   const latin1 = new TextDecoder('latin1');  // a read entry is ASCII
-  // A view of the memory, made again after the memory grows.
+  // A view of the memory, made again after the memory grows. The module's
+  // pointers and sizes come back as signed 32-bit numbers: >>> 0 makes
+  // those above 2 GiB what they are.
   let heap = new Uint8Array(x.memory.buffer);
   const bytesAt = (p, n) => {
     if (heap.buffer !== x.memory.buffer) heap = new Uint8Array(x.memory.buffer);
@@ -35,13 +37,13 @@ export function bind(instance) {
   };
 
   const fail = (status) => {
-    throw new ZvdbError(statusNames[status] ?? String(status), cString(x.zvdb_status_text(status)));
+    throw new ZvdbError(statusNames[status] ?? String(status), cString(x.zvdb_status_text(status) >>> 0));
   };
   const check = (status) => {
     if (status !== 0) fail(status);
   };
   const alloc = (n) => {
-    const p = n < 2 ** 32 ? x.malloc(Math.max(n, 1)) : 0;
+    const p = n < 2 ** 32 ? x.malloc(Math.max(n, 1)) >>> 0 : 0;
     if (p === 0) fail(3);
     return p;
   };
@@ -67,7 +69,7 @@ export function bind(instance) {
   // Four words of scratch for the calls' results through pointers.
   const out = alloc(16);
 
-  const version = cString(x.zvdb_version());
+  const version = cString(x.zvdb_version() >>> 0);
 
   function lengthFromName(name) {
     const b = encoder.encode(String(name));
@@ -88,7 +90,7 @@ export function bind(instance) {
 
   function fold(entry) {
     const b = bytesOf(entry);
-    const room = x.zvjs_fold_room();
+    const room = x.zvjs_fold_room() >>> 0;
     return withBlock(b.length + room, (p) => {
       bytesAt(p, b.length).set(b);
       check(x.zvjs_fold(p, b.length, p + b.length, out));
@@ -106,17 +108,17 @@ export function bind(instance) {
     check(x.zvdb_decoder_new(out, length));
     const d = word(out);
     const inSize = Math.min(file.length, piece);
-    const pieceRoom = x.zvdb_text_bound(inSize, length);
+    const pieceRoom = x.zvdb_text_bound(inSize, length) >>> 0;
     // A first guess: three bytes of text a byte of file, as for most files.
     let room = Math.min(file.length * 3, 2 ** 31) + pieceRoom;
-    const q = x.malloc(inSize);
-    let text = q === 0 ? 0 : x.malloc(room);
+    const q = x.malloc(inSize) >>> 0;
+    let text = q === 0 ? 0 : x.malloc(room) >>> 0;
     try {
       if (text === 0) fail(3);
       let used = 0;
       for (let pos = 0; ; pos += inSize) {
         if (room - used < pieceRoom) {
-          const grown = x.realloc(text, (room = Math.min(room * 2, 2 ** 32 - 2 ** 16)));
+          const grown = x.realloc(text, (room = Math.min(room * 2, 2 ** 32 - 2 ** 16))) >>> 0;
           if (grown === 0 || room - used < pieceRoom) fail(3);
           text = grown;
         }
@@ -223,7 +225,7 @@ export function bind(instance) {
     // The whole file: every byte written, once finish() wrote the last.
     bytes() {
       const w = this.#live();
-      const p = x.zvdb_writer_bytes(w, out);
+      const p = x.zvdb_writer_bytes(w, out) >>> 0;
       return bytesAt(p, word(out)).slice();
     }
     free() {
@@ -238,7 +240,7 @@ export function bind(instance) {
     let b = bytesOf(list);
     const ctrlZ = b.indexOf(0x1a);  // ends the list as the end of the file does
     if (ctrlZ >= 0) b = b.subarray(0, ctrlZ);
-    const packer = x.zvjs_pack_new();
+    const packer = x.zvjs_pack_new() >>> 0;
     if (packer === 0) fail(3);
     try {
       const padding = 48;  // ZVDB_ENTRY_PADDING
@@ -267,8 +269,8 @@ export function bind(instance) {
       });
       const files = new Map();
       for (let n = 1; n <= 40; ++n) {
-        const w = x.zvjs_pack_writer(packer, n);
-        if (w !== 0) files.set(n, bytesAt(x.zvdb_writer_bytes(w, out), word(out)).slice());
+        const w = x.zvjs_pack_writer(packer, n) >>> 0;
+        if (w !== 0) files.set(n, bytesAt(x.zvdb_writer_bytes(w, out) >>> 0, word(out)).slice());
       }
       return files;
     } finally {
@@ -280,13 +282,13 @@ export function bind(instance) {
   // file read by one of them.
   const paths = [];
   for (let i = 0, bits = x.zvjs_decode_paths(); bits >> i; ++i)
-    if ((bits >> i) & 1) paths.push({ index: i, name: cString(x.zvjs_decode_path_name(i)) });
+    if ((bits >> i) & 1) paths.push({ index: i, name: cString(x.zvjs_decode_path_name(i) >>> 0) });
   function decodeWith(path, file, length) {
     checkLength(length);
-    const room = x.zvdb_text_bound(file.length, length);
+    const room = x.zvdb_text_bound(file.length, length) >>> 0;
     return withBlock(file.length + room, (p) => {
       bytesAt(p, file.length).set(file);
-      const n = x.zvjs_decode_with(path.index, p, file.length, length, p + file.length);
+      const n = x.zvjs_decode_with(path.index, p, file.length, length, p + file.length) >>> 0;
       return bytesAt(p + file.length, n).slice();
     });
   }
