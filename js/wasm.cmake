@@ -10,7 +10,7 @@
 #                       (lib/rows_simd128.cpp), picked by the package where
 #                       WebAssembly.validate takes it
 set(ZVJS_EXPORTS malloc realloc free zvdb_version zvdb_status_text zvdb_length_from_name zvdb_letters
-    zvdb_text_bound zvdb_reader_new zvdb_reader_next zvdb_reader_free
+    zvdb_text_bound
     zvdb_decoder_new zvdb_decoder_update zvdb_decoder_finish zvdb_decoder_free
     zvdb_writer_new zvdb_writer_add zvdb_writer_finish zvdb_writer_bytes zvdb_writer_free)
 list(TRANSFORM ZVJS_EXPORTS PREPEND "-Wl,--export=" OUTPUT_VARIABLE zvjs_export_flags)

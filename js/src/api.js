@@ -26,11 +26,21 @@ export function bind(instance) {
   // pointers and sizes come back as signed 32-bit numbers: >>> 0 makes
   // those above 2 GiB what they are.
   let heap = new Uint8Array(x.memory.buffer);
+  let words = new Uint32Array(x.memory.buffer);  // WebAssembly is little-endian, as every JS host is
+  const fresh = () => {
+    if (heap.buffer !== x.memory.buffer) {
+      heap = new Uint8Array(x.memory.buffer);
+      words = new Uint32Array(x.memory.buffer);
+    }
+  };
   const bytesAt = (p, n) => {
-    if (heap.buffer !== x.memory.buffer) heap = new Uint8Array(x.memory.buffer);
+    fresh();
     return heap.subarray(p, p + n);
   };
-  const word = (p) => new DataView(x.memory.buffer).getUint32(p, true);
+  const word = (p) => {  // p a multiple of 4
+    fresh();
+    return words[p >>> 2];
+  };
   const cString = (p) => {
     const b = bytesAt(p, 4096);
     return latin1.decode(b.subarray(0, b.indexOf(0)));
@@ -157,44 +167,80 @@ export function bind(instance) {
   // Readers and writers freed once collected, where free() was not called.
   const owned = new FinalizationRegistry((release) => release());
 
+  // A Reader decodes its file a piece at a time into a block of the
+  // module's memory, makes one string of each piece's text and hands out
+  // its lines: a call into the module per piece, not per entry.
+  const readerPiece = 1 << 14;
+
   class Reader {
-    #reader = 0;
-    #data = 0;
+    #decoder = 0;
+    #block = 0;
+    #file;
+    #pos = 0;
+    #text = '';
+    #at = 0;
+    #ended = false;
     #token = {};
     constructor(file, length) {
       if (!(file instanceof Uint8Array)) throw new TypeError('a file is a Uint8Array');
       checkLength(length);
-      const data = alloc(file.length);
-      bytesAt(data, file.length).set(file);
-      const status = x.zvdb_reader_new(out, data, file.length, length);
-      if (status !== 0) {
-        x.free(data);
-        fail(status);
+      check(x.zvdb_decoder_new(out, length));
+      const decoder = word(out);
+      const block = x.malloc(readerPiece + (x.zvdb_text_bound(readerPiece, length) >>> 0)) >>> 0;
+      if (block === 0) {
+        x.zvdb_decoder_free(decoder);
+        fail(3);
       }
-      this.#reader = word(out);
-      this.#data = data;
-      const reader = this.#reader;
+      this.#file = file.slice();
+      this.#decoder = decoder;
+      this.#block = block;
       owned.register(this, () => {
-        x.zvdb_reader_free(reader);
-        x.free(data);
+        x.zvdb_decoder_free(decoder);
+        x.free(block);
       }, this.#token);
     }
     // The next entry, or null after the last.
     next() {
-      if (this.#reader === 0) return null;
-      if (!x.zvdb_reader_next(this.#reader, out, out + 4)) return null;
-      return latin1.decode(bytesAt(word(out), word(out + 4)));
+      for (;;) {
+        if (this.#decoder === 0) return null;
+        const end = this.#text.indexOf('\n', this.#at);
+        if (end >= 0) {
+          const entry = this.#text.slice(this.#at, end);
+          this.#at = end + 1;
+          return entry;
+        }
+        if (this.#ended) return null;
+        this.#read();
+      }
+    }
+    // The text of the entries the next piece of the file completes (of the
+    // last entry, at the end).
+    #read() {
+      const part = this.#file.subarray(this.#pos, this.#pos + readerPiece);
+      const text = this.#block + readerPiece;
+      if (part.length > 0) {
+        bytesAt(this.#block, part.length).set(part);
+        x.zvdb_decoder_update(this.#decoder, this.#block, part.length, text, out);
+        this.#pos += part.length;
+      } else {
+        x.zvdb_decoder_finish(this.#decoder, text, out);
+        this.#ended = true;
+      }
+      this.#text = latin1.decode(bytesAt(text, word(out)));
+      this.#at = 0;
     }
     *[Symbol.iterator]() {
       for (let e; (e = this.next()) !== null;) yield e;
     }
     // Frees the reader now; it reads no more.
     free() {
-      if (this.#reader === 0) return;
+      if (this.#decoder === 0) return;
       owned.unregister(this.#token);
-      x.zvdb_reader_free(this.#reader);
-      x.free(this.#data);
-      this.#reader = this.#data = 0;
+      x.zvdb_decoder_free(this.#decoder);
+      x.free(this.#block);
+      this.#decoder = this.#block = 0;
+      this.#file = null;
+      this.#text = '';
     }
   }
 
