@@ -5,6 +5,8 @@ import assert from 'node:assert/strict';
 import { readFileSync } from 'node:fs';
 import { join } from 'node:path';
 import { describe, test } from 'node:test';
+import v8 from 'node:v8';
+import { runInNewContext } from 'node:vm';
 
 import * as zvdb from '../index.js';
 import { ascii, bytes, portable, repeat, repo } from './support.js';
@@ -210,7 +212,9 @@ describe('Reader and Writer', () => {
   });
 
   test('memory: readers and writers left to the collector are freed, calls keep none', async () => {
-    assert.equal(typeof globalThis.gc, 'function', 'run with node --expose-gc');
+    // The collector, whether or not node runs with --expose-gc.
+    v8.setFlagsFromString('--expose-gc');
+    const gc = globalThis.gc ?? runInNewContext('gc');
     const x = portable.api;
     const file = x.pack(repeat('abcdef\nabcdeg\n', 5000)).get(6);
     const round = () => {
@@ -225,7 +229,7 @@ describe('Reader and Writer', () => {
     };
     const settle = async () => {
       for (let i = 0; i < 4; ++i) {
-        globalThis.gc();
+        gc();
         await new Promise((resolve) => setTimeout(resolve, 10));
       }
     };
