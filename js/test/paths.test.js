@@ -11,6 +11,10 @@ import { modules, portable, randomBytes, repeat, repo, simd128, wordLists } from
 
 const equalBytes = (a, b) => a.length === b.length && Buffer.from(a).equals(Buffer.from(b));
 
+test('neither module imports anything: a browser lacks nothing they need', () => {
+  for (const m of modules) assert.deepEqual(m.imports, [], m.name);
+});
+
 test('the module with SIMD128 runs here and has its path', () => {
   assert.ok(simd128.valid, 'this runtime refuses SIMD128');
   assert.deepEqual(simd128.api.internal.paths.map((p) => p.name), ['plain', 'portable', 'simd128']);

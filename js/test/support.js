@@ -13,7 +13,11 @@ export const repo = join(dirname(fileURLToPath(import.meta.url)), '..', '..');
 async function load(name) {
   const text = (await import(`../dist/${name}.wasm.js`)).default;
   const bytes = Uint8Array.from(Buffer.from(text, 'base64'));
-  return { name, valid: WebAssembly.validate(bytes), api: bind((await WebAssembly.instantiate(bytes, {})).instance) };
+  const module = await WebAssembly.compile(bytes);
+  return {
+    name, valid: WebAssembly.validate(bytes), imports: WebAssembly.Module.imports(module),
+    api: bind(await WebAssembly.instantiate(module, {})),
+  };
 }
 export const portable = await load('zvdb');
 export const simd128 = await load('zvdb-simd128');
