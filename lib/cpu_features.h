@@ -22,6 +22,15 @@
 #define ZV_X86_INTRINSICS 0
 #endif
 
+// ZV_WASM_SIMD128 is 1 in a WebAssembly build with SIMD128 (clang's
+// -msimd128), which has no run-time check: a runtime without it refuses
+// the whole module, so that what is compiled there may run.
+#if !defined(ZV_PORTABLE) && defined(__wasm_simd128__)
+#define ZV_WASM_SIMD128 1
+#else
+#define ZV_WASM_SIMD128 0
+#endif
+
 #if ZV_X86_INTRINSICS && defined(__SSE2__)
 #define ZV_SSE2_NATIVE 1
 #else

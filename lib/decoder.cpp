@@ -95,6 +95,7 @@ ChunkKernel chunkKernel(DecodePath path)
     case DecodePath::portable: return readChunkPortable;
     case DecodePath::sse2: return sse2ChunkKernel;
     case DecodePath::avx2: return avx2ChunkKernel;
+    case DecodePath::simd128: return simd128ChunkKernel;
     }
     return nullptr;
 }
@@ -121,6 +122,7 @@ bool available(DecodePath path)
     case DecodePath::portable: return true;
     case DecodePath::sse2: return chunkKernel(path) && hasCpuFeatures(cpuSse2);
     case DecodePath::avx2: return chunkKernel(path) && hasCpuFeatures(cpuAvx2);
+    case DecodePath::simd128: return chunkKernel(path) != nullptr;  // compiled only where it runs
     }
     return false;
 }
@@ -132,6 +134,7 @@ const char* name(DecodePath path)
     case DecodePath::portable: return "portable";
     case DecodePath::sse2: return "sse2";
     case DecodePath::avx2: return "avx2";
+    case DecodePath::simd128: return "simd128";
     }
     return "?";
 }

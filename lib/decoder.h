@@ -13,12 +13,13 @@ namespace zv {
 
 // How a file is read: by the reading rule a byte at a time (plain), or in
 // chunks of two passes (rows.h) in plain C++ (portable, rows_portable.cpp),
-// with SSE2 (rows_sse2.cpp) or with AVX2 (rows_avx2.cpp). Each gives the
+// with SSE2 (rows_sse2.cpp), with AVX2 (rows_avx2.cpp) or with
+// WebAssembly's SIMD128 (rows_simd128.cpp). Each gives the
 // same text. The list runs from the slowest to the fastest: a decoder
 // takes the last available, and the tests hold each against plain.
-enum class DecodePath { plain, portable, sse2, avx2 };
+enum class DecodePath { plain, portable, sse2, avx2, simd128 };
 inline constexpr std::array decodePaths{DecodePath::plain, DecodePath::portable, DecodePath::sse2,
-                                        DecodePath::avx2};
+                                        DecodePath::avx2, DecodePath::simd128};
 const char* name(DecodePath path);
 
 // Whether this build and this processor can read by path.

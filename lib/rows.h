@@ -139,6 +139,13 @@ inline constexpr ChunkKernel avx2ChunkKernel = readChunkAvx2;
 inline constexpr ChunkKernel sse2ChunkKernel = nullptr;
 inline constexpr ChunkKernel avx2ChunkKernel = nullptr;
 #endif
+// WebAssembly's SIMD128 kernel, null but in a build with it.
+#if ZV_WASM_SIMD128
+unsigned char* readChunkSimd128(const unsigned char* q, int n, int& cursor, Rows& r, Entry& e, unsigned char* p);
+inline constexpr ChunkKernel simd128ChunkKernel = readChunkSimd128;
+#else
+inline constexpr ChunkKernel simd128ChunkKernel = nullptr;
+#endif
 
 }  // namespace zv
 

@@ -1,0 +1,126 @@
+// The word page (index.html): what a user's page does with the npm
+// package zvdb. A database is a Map of word length -> the bytes of its
+// file words.N, the sample's (sample/, packed from data/sample.txt) or
+// files the user opens; entries are found by a crossword pattern or by the
+// letters they are made of; a list pasted or dropped is packed here, and
+// each words.N offered for download.
+import { decode, lengthFromName, pack } from 'zvdb';
+
+const $ = (id) => document.getElementById(id);
+let database = new Map();
+// Entries of each length, read once.
+const entries = new Map();
+
+function use(files, what) {
+  database = files;
+  entries.clear();
+  const lengths = [...files.keys()].sort((a, b) => a - b);
+  $('loaded').textContent = `${what}: ${lengths.length} files, lengths ${lengths.join(', ') || 'none'}.`;
+  document.body.dataset.ready = 'yes';
+}
+
+function entriesOf(n) {
+  if (!entries.has(n)) entries.set(n, database.has(n) ? decode(database.get(n), n) : []);
+  return entries.get(n);
+}
+
+// An entry's letters, lower case, its spaces, apostrophes and hyphens
+// left out: they take no square.
+const lettersOf = (entry) => entry.toLowerCase().replace(/[^a-z]/g, '');
+
+function show(found, note) {
+  const list = $('found');
+  list.replaceChildren(...found.slice(0, 500).map((e) => Object.assign(document.createElement('li'), { textContent: e })));
+  $('found-note').textContent = found.length > 500 ? `${note}: the first 500 of ${found.length}.` : `${note}: ${found.length}.`;
+}
+
+// The entries whose letters fit the pattern, '?' for any: as the
+// crossword helper (examples/crossword.c) finds them.
+function byPattern(pattern) {
+  const squares = pattern.toLowerCase().replace(/[^a-z?]/g, '');
+  const fits = (e) => [...lettersOf(e)].every((c, i) => squares[i] === '?' || squares[i] === c);
+  return squares.length ? entriesOf(squares.length).filter(fits) : [];
+}
+
+// The entries spelled with some of the letters given, each used at most
+// as often as it is given, the longest first.
+function byLetters(letters) {
+  const have = lettersOf(letters);
+  const count = (s) => [...s].reduce((m, c) => m.set(c, (m.get(c) ?? 0) + 1), new Map());
+  const given = count(have);
+  const found = [];
+  for (let n = Math.min(have.length, 40); n >= 1; --n)
+    for (const e of entriesOf(n)) {
+      const need = count(lettersOf(e));
+      if ([...need].every(([c, k]) => (given.get(c) ?? 0) >= k)) found.push(e);
+    }
+  return found;
+}
+
+async function loadSample() {
+  const lengths = await (await fetch('sample/lengths.json')).json();
+  const files = new Map();
+  await Promise.all(lengths.map(async (n) => {
+    files.set(n, new Uint8Array(await (await fetch(`sample/words.${n}`)).arrayBuffer()));
+  }));
+  use(files, 'The sample');
+}
+
+async function openFiles(list) {
+  const files = new Map();
+  for (const f of list) {
+    const n = lengthFromName(f.name);
+    if (n) files.set(n, new Uint8Array(await f.arrayBuffer()));
+  }
+  use(files, `${files.size} of the ${list.length} files opened`);
+}
+
+// The list to pack: a file dropped is taken as its bytes (UTF-8 or ISO
+// 8859-1 alike, as zvpack takes them), the box's text as UTF-8.
+let dropped = null;
+
+function packList() {
+  const started = performance.now();
+  const files = pack(dropped ?? $('list').value);
+  const ms = performance.now() - started;
+  for (const a of $('packed').querySelectorAll('a')) URL.revokeObjectURL(a.href);
+  $('packed').replaceChildren(...[...files].sort(([a], [b]) => a - b).map(([n, bytes]) => {
+    const a = document.createElement('a');
+    a.href = URL.createObjectURL(new Blob([bytes], { type: 'application/octet-stream' }));
+    a.download = `words.${n}`;
+    a.textContent = `words.${n}`;
+    const li = document.createElement('li');
+    li.append(a, ` (${bytes.length} bytes)`);
+    return li;
+  }));
+  $('pack-note').textContent = `${files.size} files in ${ms.toFixed(1)} ms.`;
+}
+
+$('by-pattern').addEventListener('submit', (e) => {
+  e.preventDefault();
+  show(byPattern($('pattern').value), `Fitting ${$('pattern').value}`);
+});
+$('by-letters').addEventListener('submit', (e) => {
+  e.preventDefault();
+  show(byLetters($('letters').value), `From ${$('letters').value}`);
+});
+$('files').addEventListener('change', (e) => openFiles([...e.target.files]));
+$('sample').addEventListener('click', loadSample);
+$('pack-list').addEventListener('click', packList);
+$('list').addEventListener('input', () => { dropped = null; });
+$('list').addEventListener('dragover', (e) => {
+  e.preventDefault();
+  $('list').classList.add('dropping');
+});
+$('list').addEventListener('dragleave', () => $('list').classList.remove('dropping'));
+$('list').addEventListener('drop', async (e) => {
+  e.preventDefault();
+  $('list').classList.remove('dropping');
+  const file = e.dataTransfer.files[0];
+  if (!file) return;
+  dropped = new Uint8Array(await file.arrayBuffer());
+  $('list').value = new TextDecoder().decode(dropped.subarray(0, 1 << 16));
+  packList();
+});
+
+await loadSample();

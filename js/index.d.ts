@@ -1,0 +1,52 @@
+// zvdb: the word database of zvpack and zvunpack (zvdb(5)), read and
+// written as they do by libzvdb compiled to WebAssembly.
+
+/** The library's version, "1.3.0". */
+export const version: string;
+
+/** A status of libzvdb, thrown: `status` is zvdb.h's name without ZVDB_. */
+export class ZvdbError extends Error {
+  /** "BAD_LENGTH", "NO_ROOM", "NO_MEMORY", "NO_LETTERS", "TOO_LONG", "READ_ERROR" or "FINISHED". */
+  status: string;
+}
+
+/** The word length a database file's name gives, as zvunpack takes it: the number after the last full stop, 1..40, or 0. */
+export function lengthFromName(name: string): number;
+/** The number of letters an entry folds to, as zvpack counts them: 0 for none. A string is taken as its UTF-8 bytes. */
+export function letters(entry: string | Uint8Array): number;
+/** The text the entry reads back as once packed; throws NO_LETTERS, TOO_LONG. */
+export function fold(entry: string | Uint8Array): string;
+/** Every entry of a file of word length `length`, each followed by "\n": zvunpack's output. Throws BAD_LENGTH. */
+export function decodeText(file: Uint8Array, length: number): string;
+/** The same text as bytes (ASCII), for speed and for writing out. */
+export function decodeBytes(file: Uint8Array, length: number): Uint8Array;
+/** Every entry of the file. */
+export function decode(file: Uint8Array, length: number): string[];
+
+/** The entries of a file, one at a time. */
+export class Reader implements Iterable<string> {
+  /** Throws BAD_LENGTH. The file is copied: it may change after. */
+  constructor(file: Uint8Array, length: number);
+  /** The next entry, or null after the last. */
+  next(): string | null;
+  [Symbol.iterator](): Iterator<string>;
+  /** Frees the reader's memory now (else it is freed once the reader is collected); it reads no more. */
+  free(): void;
+}
+
+/** A file of word length `length`, written as zvpack writes it. */
+export class Writer {
+  /** Throws BAD_LENGTH. */
+  constructor(length: number);
+  /** Codes an entry as zvdb_writer_add; throws TOO_LONG, NO_LETTERS, BAD_LENGTH (another number of letters), FINISHED. */
+  add(entry: string | Uint8Array): void;
+  /** Writes the closing byte, where one is due; the writer then takes no more entries. */
+  finish(): void;
+  /** The file's bytes (a copy), after finish. */
+  bytes(): Uint8Array;
+  /** Frees the writer's memory now (else it is freed once the writer is collected). */
+  free(): void;
+}
+
+/** zvpack's files for a word list: word length -> the bytes of words.N, for each length with an entry. */
+export function pack(list: string | Uint8Array): Map<number, Uint8Array>;

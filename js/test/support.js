@@ -1,0 +1,89 @@
+// What the package's tests share: the package's two modules bound apart
+// (the package itself picks one), the native programs of the same tree,
+// and Debian's word lists.
+import { execFileSync } from 'node:child_process';
+import { existsSync, mkdtempSync, readdirSync, readFileSync, realpathSync, rmSync, statSync, writeFileSync } from 'node:fs';
+import { tmpdir } from 'node:os';
+import { dirname, join } from 'node:path';
+import { fileURLToPath } from 'node:url';
+import { bind } from '../src/api.js';
+
+export const repo = join(dirname(fileURLToPath(import.meta.url)), '..', '..');
+
+async function load(name) {
+  const text = (await import(`../dist/${name}.wasm.js`)).default;
+  const bytes = Uint8Array.from(Buffer.from(text, 'base64'));
+  const module = await WebAssembly.compile(bytes);
+  return {
+    name, valid: WebAssembly.validate(bytes), imports: WebAssembly.Module.imports(module),
+    api: bind(await WebAssembly.instantiate(module, {})),
+  };
+}
+export const portable = await load('zvdb');
+export const simd128 = await load('zvdb-simd128');
+export const modules = [portable, simd128];
+
+// zvpack and zvunpack of the native build beside the package (ZVPACK and
+// ZVUNPACK, else build/ of the tree).
+const build = process.env.ZV_BUILD_DIR ?? join(repo, 'build');
+export const zvpack = process.env.ZVPACK ?? join(build, 'zvpack');
+export const zvunpack = process.env.ZVUNPACK ?? join(build, 'zvunpack');
+
+export function tempDir() {
+  const dir = mkdtempSync(join(tmpdir(), 'zvdb-js-'));
+  return { dir, remove: () => rmSync(dir, { recursive: true, force: true }) };
+}
+
+// zvpack's files for a list: length -> bytes.
+export function zvpackFiles(list) {
+  const t = tempDir();
+  try {
+    writeFileSync(join(t.dir, 'list'), list);
+    execFileSync(zvpack, ['list'], { cwd: t.dir, stdio: ['ignore', 'ignore', 'ignore'] });
+    const files = new Map();
+    for (const name of readdirSync(t.dir))
+      if (name.startsWith('words.')) files.set(Number(name.slice(6)), new Uint8Array(readFileSync(join(t.dir, name))));
+    return files;
+  } finally {
+    t.remove();
+  }
+}
+
+// What zvunpack prints of bytes as words.<length>.
+export function zvunpackText(bytes, length) {
+  const t = tempDir();
+  try {
+    const name = join(t.dir, `words.${length}`);
+    writeFileSync(name, bytes);
+    return new Uint8Array(execFileSync(zvunpack, [name], { maxBuffer: 1 << 30 }));
+  } finally {
+    t.remove();
+  }
+}
+
+// Debian's word lists installed (/usr/share/dict), each read whole.
+export function wordLists() {
+  const dir = '/usr/share/dict';
+  if (!existsSync(dir)) return [];
+  const lists = new Set();
+  for (const name of readdirSync(dir).sort()) {
+    const path = realpathSync(join(dir, name));
+    if (statSync(path).isFile() && !/README/.test(name)) lists.add(path);
+  }
+  return [...lists];
+}
+
+// Deterministic bytes.
+export function randomBytes(n, seed) {
+  const b = new Uint8Array(n);
+  let s = seed >>> 0 || 1;
+  for (let i = 0; i < n; ++i) {
+    s ^= s << 13; s >>>= 0; s ^= s >>> 17; s ^= s << 5; s >>>= 0;
+    b[i] = s & 0xff;
+  }
+  return b;
+}
+
+export const bytes = (...b) => Uint8Array.from(b);
+export const ascii = (s) => Uint8Array.from(s, (c) => c.charCodeAt(0));
+export const repeat = (s, n) => s.repeat(n);
