@@ -19,7 +19,7 @@ foreach(module zvdb zvdb-simd128)
   add_executable(${module} ${ZVDB_SOURCES} js/src/binding.cpp)
   set_target_properties(${module} PROPERTIES CXX_VISIBILITY_PRESET hidden
                         VISIBILITY_INLINES_HIDDEN ON LINKER_LANGUAGE C)
-  target_include_directories(${module} PRIVATE lib)
+  target_link_libraries(${module} PRIVATE zvdb_internal zv_build)
   target_compile_options(${module} PRIVATE -fno-exceptions -fno-rtti -fno-threadsafe-statics)
   # No start function (a library, not a command), nothing left that no
   # export reaches, no debug sections; a memory that grows from 1 MiB.

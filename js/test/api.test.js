@@ -147,8 +147,10 @@ describe('names, letters and the fold', () => {
   test('version: the package\'s and the library\'s', () => {
     const pkg = JSON.parse(readFileSync(join(repo, 'js', 'package.json'), 'utf8'));
     assert.equal(zvdb.version, pkg.version);
-    const cmake = readFileSync(join(repo, 'CMakeLists.txt'), 'utf8').match(/project\(zvtools VERSION ([0-9.]+)/)[1];
-    assert.equal(zvdb.version, cmake);
+    // The release is written once, in zvdb.h.
+    const header = readFileSync(join(repo, 'include', 'zvdb.h'), 'utf8');
+    const part = (name) => header.match(new RegExp(`#define ZVDB_VERSION_${name} +([0-9]+)`))[1];
+    assert.equal(zvdb.version, `${part('MAJOR')}.${part('MINOR')}.${part('PATCH')}`);
   });
 
   test('lengthFromName, as zvunpack takes it', () => {
