@@ -86,15 +86,12 @@ unsigned char* decodeBlock(const unsigned char* q, const unsigned char* end, int
     return p;
 }
 
-// The kernel of each path that reads in chunks; null for plain.
-ChunkKernel chunkKernel(DecodePath path)
+// The row of decodeKernels for path.
+const DecodeKernel* kernelOf(DecodePath path)
 {
-    switch (path) {
-    case DecodePath::plain: break;
-    case DecodePath::portable: return readChunkPortable;
-    case DecodePath::sse2: return sse2ChunkKernel;
-    case DecodePath::avx2: return avx2ChunkKernel;
-    }
+    for (const DecodeKernel& k : decodeKernels)
+        if (k.path == path)
+            return &k;
     return nullptr;
 }
 
@@ -115,24 +112,14 @@ unsigned char* decodeChunks(const unsigned char* q, const unsigned char* end, in
 
 bool available(DecodePath path)
 {
-    switch (path) {
-    case DecodePath::plain:
-    case DecodePath::portable: return true;
-    case DecodePath::sse2: return chunkKernel(path) && hasCpuFeatures(cpuSse2);
-    case DecodePath::avx2: return chunkKernel(path) && hasCpuFeatures(cpuAvx2);
-    }
-    return false;
+    const DecodeKernel* k = kernelOf(path);
+    return k && (k->chunk || path == DecodePath::plain) && hasCpuFeatures(k->features);
 }
 
 const char* name(DecodePath path)
 {
-    switch (path) {
-    case DecodePath::plain: return "plain";
-    case DecodePath::portable: return "portable";
-    case DecodePath::sse2: return "sse2";
-    case DecodePath::avx2: return "avx2";
-    }
-    return "?";
+    const DecodeKernel* k = kernelOf(path);
+    return k ? k->name : "?";
 }
 
 std::size_t textBound(std::size_t size, int length)
@@ -166,7 +153,7 @@ void start(zvdb_decoder& d, int length, DecodePath path)
     d.length = length;
     d.cursor = 0;
     d.any = false;
-    d.kernel = chunkKernel(path);
+    d.kernel = kernelOf(path)->chunk;
     d.e.frame.fill(unfilled);
     d.e.modifiers = 0;
 }

@@ -6,14 +6,15 @@
 // processor and that every build compiles), and the choice of a path: a
 // writer holds the one setPath gave it (the fastest available by default),
 // and an entry takes that of the writer of its size. The x86 paths are in
-// encoder_sse2.cpp and differing_ssse3.h. tests/test_encode_paths.cpp
-// holds every available path against plain.
+// encoder_sse2.cpp and encoder_ssse3.cpp, and the table of every path in
+// encoder.h. tests/test_encode_paths.cpp holds every available path
+// against plain.
 #include "encoder.h"
 
 #include "cpu_features.h"
 #include "differing.h"
 #include "encoder_rule.h"
-#include "encoder_sse2.h"
+#include "loads.h"
 #include "fold.h"
 #include "format.h"
 #include "utf8.h"
@@ -68,21 +69,6 @@ constexpr bool allLowerCase(std::uint64_t x)
     return (fromA & ~pastZ & ~x & high) == high;
 }
 
-// Up to eight bytes (m, 1 to 8) at p in the low places of a word, read
-// within them alone: two loads that overlap, the places past m holding
-// whatever the loads brought.
-std::uint64_t loadWithin(const char* p, std::size_t m)
-{
-    if (m >= 4) {
-        std::uint32_t a, b;
-        std::memcpy(&a, p, 4);
-        std::memcpy(&b, p + m - 4, 4);
-        return a | std::uint64_t{b} << (8 * (m - 4));
-    }
-    return static_cast<unsigned char>(p[0]) | std::uint64_t{static_cast<unsigned char>(p[m / 2])} << (8 * (m / 2)) |
-           std::uint64_t{static_cast<unsigned char>(p[m - 1])} << (8 * (m - 1));
-}
-
 // The portable fold: an entry of up to 40 ASCII letters, a capital first
 // or none, eight places to a word; false (f undefined) for any other,
 // which foldEach then folds. The same Folded as foldEach's. Padded: the
@@ -101,10 +87,10 @@ bool foldAscii(std::string_view entry, Folded& f)
     for (std::size_t i = 0; i < size; i += 8) {
         std::uint64_t x;
         std::size_t mine = size - i < 8 ? size - i : 8;
-        if (Padded || mine == 8)
+        if (Padded)
             std::memcpy(&x, entry.data() + i, 8);
         else
-            x = loadWithin(entry.data() + i, mine);
+            x = loadWithin(entry.data() + i, mine);  // loads.h
         // The bytes past the entry pass as letters, and are then cleared.
         std::uint64_t keep = ~std::uint64_t{0} >> (64 - 8 * mine);
         x = (x & keep) | (as & ~keep) | lowerFirst;
@@ -148,7 +134,7 @@ zvdb_status encodeFolded(zvdb_writer* const* writers, const Folded& f)
 
 // The portable path.
 template <bool Padded>
-zvdb_status encodePortable(zvdb_writer* const* writers, std::string_view entry, int& letters)
+zvdb_status encodeFoldingAscii(zvdb_writer* const* writers, std::string_view entry, int& letters)
 {
     Folded f;
     if (!foldAscii<Padded>(entry, f))
@@ -167,36 +153,25 @@ zvdb_status encodeByRule(zvdb_writer* const* writers, std::string_view entry, in
     return encodeFolded(writers, f);
 }
 
+zvdb_status encodePortable(zvdb_writer* const* writers, std::string_view entry, int& letters)
+{
+    return encodeFoldingAscii<false>(writers, entry, letters);
+}
+
+zvdb_status encodePortablePadded(zvdb_writer* const* writers, std::string_view entry, int& letters)
+{
+    return encodeFoldingAscii<true>(writers, entry, letters);
+}
+
 namespace {
 
-// Each path's encoder and kernel; null where this build has none. Padded:
-// the encoder of entries followed by entrySlack readable bytes.
-EntryEncoder encoderOf(EncodePath path, bool padded)
+// The row of encodeKernels for path.
+const EncodeKernel* kernelOf(EncodePath path)
 {
-    switch (path) {
-    case EncodePath::plain: return encodeByRule;
-    case EncodePath::portable: return padded ? encodePortable<true> : encodePortable<false>;
-    case EncodePath::sse2: return padded ? sse2PaddedEncoder : sse2Encoder;
-    case EncodePath::ssse3: return padded ? ssse3PaddedEncoder : ssse3Encoder;
-    }
+    for (const EncodeKernel& k : encodeKernels)
+        if (k.path == path)
+            return &k;
     return nullptr;
-}
-
-DifferingKernel kernelOf(EncodePath path)
-{
-    return path == EncodePath::ssse3 ? ssse3Kernel : nullptr;
-}
-
-// The features each path needs of the processor.
-unsigned featuresOf(EncodePath path)
-{
-    switch (path) {
-    case EncodePath::plain:
-    case EncodePath::portable: break;
-    case EncodePath::sse2: return cpuSse2;
-    case EncodePath::ssse3: return cpuSse2 | cpuSsse3 | cpuPopcnt;
-    }
-    return 0;
 }
 
 }  // namespace
@@ -273,7 +248,8 @@ zvdb_status writeFolded(zvdb_writer* esp, const Folded& f, std::uint64_t differ)
 
 bool available(EncodePath path)
 {
-    return encoderOf(path, false) && (path != EncodePath::ssse3 || kernelOf(path)) && hasCpuFeatures(featuresOf(path));
+    const EncodeKernel* k = kernelOf(path);
+    return k && k->encode && hasCpuFeatures(k->features);
 }
 
 EncodePath fastestEncodePath()
@@ -287,21 +263,17 @@ EncodePath fastestEncodePath()
 
 const char* name(EncodePath path)
 {
-    switch (path) {
-    case EncodePath::plain: return "plain";
-    case EncodePath::portable: return "portable";
-    case EncodePath::sse2: return "sse2";
-    case EncodePath::ssse3: return "ssse3";
-    }
-    return "?";
+    const EncodeKernel* k = kernelOf(path);
+    return k ? k->name : "?";
 }
 
 void setPath(zvdb_writer& w, EncodePath path)
 {
+    const EncodeKernel* k = kernelOf(path);
     w.path = path;
-    w.encodeEntry = encoderOf(path, false);
-    w.encodePaddedEntry = encoderOf(path, true);
-    w.kernel = kernelOf(path);
+    w.encodeEntry = k->encode;
+    w.encodePaddedEntry = k->encodePadded;
+    w.kernel = k->differing;
 }
 
 }  // namespace zv
