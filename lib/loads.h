@@ -44,7 +44,7 @@ inline std::uint64_t loadWithin(const void* at, std::size_t m)
     if (m == 8)
         return loadWord(p);
     if (m >= 4)
-        return loadHalf(p) | std::uint64_t{loadHalf(p + m - 4) >> (8 * (8 - m))} << 32;
+        return loadHalf(p) | std::uint64_t{loadHalf(p + m - 4)} >> (8 * (8 - m)) << 32;
     if (m == 0)
         return 0;
     return p[0] | std::uint64_t{p[m / 2]} << (8 * (m / 2)) | std::uint64_t{p[m - 1]} << (8 * (m - 1));
