@@ -6,6 +6,7 @@
 #include "files.h"
 #include "options.h"
 #include "outstream.h"
+#include "relay.h"
 #include "signals.h"
 #include "zvdb.h"
 
@@ -19,14 +20,16 @@ namespace {
 enum class Printed { ok, readError, writeError };
 
 // Prints the entries of the database file open on fd, read a block at a
-// time through libzvdb's decoder, on the text stream out.
+// time through libzvdb's decoder, on the text stream out. The text of a
+// file of more than one block is written on a second thread while the
+// next block is decoded (relay.h).
 Printed print(int fd, int length, int out)
 {
-    constexpr std::size_t blockSize = 1 << 15;
+    constexpr std::size_t blockSize = 1 << 18;
     static unsigned char block[blockSize];
     zvdb_decoder* decoder = nullptr;
-    auto* text = static_cast<char*>(std::malloc(zvdb_text_bound(blockSize, length)));
-    if (!text || zvdb_decoder_new(&decoder, length) != ZVDB_OK) {
+    zv::Relay* relay = zv::newRelay(out, zvdb_text_bound(blockSize, length));
+    if (!relay || zvdb_decoder_new(&decoder, length) != ZVDB_OK) {
         std::fprintf(stderr, "%s\n", zvdb_status_text(ZVDB_NO_MEMORY));
         std::exit(EXIT_FAILURE);
     }
@@ -37,24 +40,28 @@ Printed print(int fd, int length, int out)
         if (k < 0 && errno == EINTR)
             continue;
         if (k < 0) {
-            // What was read is printed, and the entry then open is not.
-            result = Printed::readError;
+            // What was read is printed, and the entry then open is not; a
+            // write that failed before the read is told first, as it
+            // happened first.
+            result = zv::drain(*relay) ? Printed::readError : Printed::writeError;
             break;
         }
+        auto* text = reinterpret_cast<char*>(zv::relayBuffer(*relay));
         if (k == 0) {
             zvdb_decoder_finish(decoder, text, &size);
-            if (zv::writeAll(out, reinterpret_cast<unsigned char*>(text), size) != size)
+            if (!zv::relay(*relay, size, false))
                 result = Printed::writeError;
             break;
         }
         zvdb_decoder_update(decoder, block, static_cast<std::size_t>(k), text, &size);
-        if (zv::writeAll(out, reinterpret_cast<unsigned char*>(text), size) != size) {
+        if (!zv::relay(*relay, size, static_cast<std::size_t>(k) == blockSize)) {
             result = Printed::writeError;
             break;
         }
     }
+    if (!zv::freeRelay(relay) && result == Printed::ok)
+        result = Printed::writeError;
     zvdb_decoder_free(decoder);
-    std::free(text);
     return result;
 }
 
