@@ -18,6 +18,7 @@ namespace zv {
 
 struct Relay {
     int fd = -1;
+    std::size_t capacity = 0;
     unsigned char* buffers[2] = {nullptr, nullptr};
     int filling = 0;          // the buffer the program fills
     bool failed = false;      // a write failed; nothing more is written
@@ -77,13 +78,17 @@ void waitIdle(Relay& r)
 
 Relay* newRelay(int fd, std::size_t capacity)
 {
-    auto* r = new (std::nothrow) Relay;
-    if (!r)
+    // From malloc, as the rest of zvunpack's memory: an operator new would
+    // bring in the C++ library, which costs its load at every start.
+    void* block = std::malloc(sizeof(Relay));
+    if (!block)
         return nullptr;
+    auto* r = new (block) Relay;
     r->fd = fd;
-    for (unsigned char*& b : r->buffers)
-        b = static_cast<unsigned char*>(std::malloc(capacity));
-    if (!r->buffers[0] || !r->buffers[1]) {
+    r->capacity = capacity;
+    // The second buffer only once a thread is started.
+    r->buffers[0] = static_cast<unsigned char*>(std::malloc(capacity));
+    if (!r->buffers[0]) {
         freeRelay(r);
         return nullptr;
     }
@@ -98,8 +103,11 @@ unsigned char* relayBuffer(Relay& r)
 bool relay(Relay& r, std::size_t size, bool threaded)
 {
 #if ZV_RELAY_THREADS
-    if (threaded && !r.started && !r.failed)
-        r.started = pthread_create(&r.thread, nullptr, writeHandedOver, &r) == 0;
+    if (threaded && !r.started && !r.failed) {
+        if (!r.buffers[1])
+            r.buffers[1] = static_cast<unsigned char*>(std::malloc(r.capacity));
+        r.started = r.buffers[1] && pthread_create(&r.thread, nullptr, writeHandedOver, &r) == 0;
+    }
     if (r.started) {
         pthread_mutex_lock(&r.lock);
         waitIdle(r);
@@ -147,7 +155,8 @@ bool freeRelay(Relay* r)
 #endif
     for (unsigned char* b : r->buffers)
         std::free(b);
-    delete r;
+    r->~Relay();
+    std::free(r);
     return ok;
 }
 

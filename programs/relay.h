@@ -19,15 +19,17 @@ namespace zv {
 
 struct Relay;
 
-// A relay writing on fd, with two buffers of capacity bytes each; null
-// when memory runs out. No thread is started yet.
+// A relay writing on fd, with buffers of capacity bytes; null when memory
+// runs out. No thread is started yet, and the second buffer is made with
+// it.
 Relay* newRelay(int fd, std::size_t capacity);
 
 // The buffer to fill next (capacity bytes); never the one being written.
 unsigned char* relayBuffer(Relay& r);
 
 // Hands over the first size bytes of relayBuffer: written on the thread,
-// started by the first call with threaded true, or at once. False when a
+// started by the first call with threaded true (where it can be had), or
+// at once. False when a
 // write handed over before this one failed, or this one did when written
 // at once: the bytes are then not written.
 bool relay(Relay& r, std::size_t size, bool threaded);

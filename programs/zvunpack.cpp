@@ -20,23 +20,30 @@ namespace {
 enum class Printed { ok, readError, writeError };
 
 // Prints the entries of the database file open on fd, read a block at a
-// time through libzvdb's decoder, on the text stream out. The text of a
-// file of more than one block is written on a second thread while the
-// next block is decoded (relay.h).
+// time through libzvdb's decoder, on the text stream out. Once a file's
+// text has passed threadedAfter bytes, the rest of the file is read in
+// large blocks, and their text is written on a second thread while the
+// next block is decoded (relay.h): a large file's decoding is then mostly
+// hidden behind the writing. Before that, small blocks keep the text in
+// the processor's caches, and a small file starts no thread.
 Printed print(int fd, int length, int out)
 {
-    constexpr std::size_t blockSize = 1 << 18;
-    static unsigned char block[blockSize];
+    constexpr std::size_t blockSize = 1 << 15;
+    constexpr std::size_t largeBlockSize = 1 << 18;
+    constexpr std::size_t threadedAfter = std::size_t{8} << 20;
+    static unsigned char block[largeBlockSize];
     zvdb_decoder* decoder = nullptr;
-    zv::Relay* relay = zv::newRelay(out, zvdb_text_bound(blockSize, length));
+    zv::Relay* relay = zv::newRelay(out, zvdb_text_bound(largeBlockSize, length));
     if (!relay || zvdb_decoder_new(&decoder, length) != ZVDB_OK) {
         std::fprintf(stderr, "%s\n", zvdb_status_text(ZVDB_NO_MEMORY));
         std::exit(EXIT_FAILURE);
     }
+    std::size_t printed = 0;  // the bytes of text handed over so far
     Printed result = Printed::ok;
     std::size_t size = 0;
     for (;;) {
-        ssize_t k = ::read(fd, block, blockSize);
+        bool large = printed > threadedAfter;
+        ssize_t k = ::read(fd, block, large ? largeBlockSize : blockSize);
         if (k < 0 && errno == EINTR)
             continue;
         if (k < 0) {
@@ -54,7 +61,8 @@ Printed print(int fd, int length, int out)
             break;
         }
         zvdb_decoder_update(decoder, block, static_cast<std::size_t>(k), text, &size);
-        if (!zv::relay(*relay, size, static_cast<std::size_t>(k) == blockSize)) {
+        printed += size;
+        if (!zv::relay(*relay, size, large)) {
             result = Printed::writeError;
             break;
         }
