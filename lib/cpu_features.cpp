@@ -4,7 +4,10 @@
 // glibc 2.33 and later tell what the processor runs and the system allows.
 #if ZV_X86_INTRINSICS && defined(__has_include)
 #if __has_include(<sys/platform/x86.h>)
+// A C header: its _Bool is C++'s bool (GCC takes _Bool in C++, Clang not).
+#define _Bool bool
 #include <sys/platform/x86.h>
+#undef _Bool
 #define ZV_GLIBC_X86_FEATURES 1
 #endif
 #endif
