@@ -87,7 +87,7 @@ bool foldAscii(std::string_view entry, Folded& f)
     for (std::size_t i = 0; i < size; i += 8) {
         std::uint64_t x;
         std::size_t mine = size - i < 8 ? size - i : 8;
-        if (Padded)
+        if (Padded || mine == 8)
             std::memcpy(&x, entry.data() + i, 8);
         else
             x = loadWithin(entry.data() + i, mine);  // loads.h

@@ -36,13 +36,11 @@ inline std::uint32_t loadHalf(const void* p)
 }
 
 // The m bytes (0 to 8) at p in the low places of a word, the places past m
-// zero, read within them alone: one load of eight, two overlapping loads
-// of four, or three of one (the middle one may be the first or the last).
+// zero, read within them alone: two loads of four, overlapping below 8, or
+// three of one (the middle one may be the first or the last).
 inline std::uint64_t loadWithin(const void* at, std::size_t m)
 {
     const auto* p = static_cast<const unsigned char*>(at);
-    if (m == 8)
-        return loadWord(p);
     if (m >= 4)
         return loadHalf(p) | std::uint64_t{loadHalf(p + m - 4)} >> (8 * (8 - m)) << 32;
     if (m == 0)
