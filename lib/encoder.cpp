@@ -1,20 +1,16 @@
 // The writer: folds an entry to codes and writes it against the frame of
 // its length. Here are the rule itself (the plain path: a byte at a time,
-// by the table, each differing letter written on its own), the portable
-// path (what the rule computes for entries of ASCII letters, folded eight
-// places to a 64-bit word, in plain C++ that needs nothing of the
-// processor and that every build compiles), and the choice of a path: a
-// writer holds the one setPath gave it (the fastest available by default),
-// and an entry takes that of the writer of its size. The x86 paths are in
-// encoder_sse2.cpp and encoder_ssse3.cpp, and the table of every path in
-// encoder.h. tests/test_encode_paths.cpp holds every available path
-// against plain.
+// by the table, each differing letter written on its own) and the choice
+// of a path: a writer holds the one setPath gave it (the fastest available
+// by default), and an entry takes that of the writer of its size. The
+// other paths are in encoder_portable.cpp, encoder_sse2.cpp and
+// encoder_ssse3.cpp, and the table of every path in encoder.h.
+// tests/test_encode_paths.cpp holds every available path against plain.
 #include "encoder.h"
 
 #include "cpu_features.h"
 #include "differing.h"
 #include "encoder_rule.h"
-#include "loads.h"
 #include "fold.h"
 #include "format.h"
 #include "utf8.h"
@@ -51,62 +47,6 @@ constexpr std::array<unsigned char, 256> transliteration = [] {
     return t;
 }();
 
-// Most entries are ASCII letters, all lower case or with a capital first:
-// their letters are their own codes, taken a word at a time (reading into
-// the slack after a padded entry); the places past the last letter are
-// left holding no letter.
-static_assert(entrySlack >= wholeFrame);
-
-// True when the eight bytes of x are all lower-case ASCII letters. Bytes
-// below 0x80 cannot carry into their neighbours here, and a byte at or
-// above it fails the test whatever its neighbours do.
-constexpr bool allLowerCase(std::uint64_t x)
-{
-    constexpr std::uint64_t ones = 0x0101010101010101;
-    constexpr std::uint64_t high = 0x80 * ones;
-    std::uint64_t fromA = x + (0x80 - 'a') * ones;       // high bit: at least 'a'
-    std::uint64_t pastZ = x + (0x80 - 'z' - 1) * ones;   // high bit: past 'z'
-    return (fromA & ~pastZ & ~x & high) == high;
-}
-
-// The portable fold: an entry of up to 40 ASCII letters, a capital first
-// or none, eight places to a word; false (f undefined) for any other,
-// which foldEach then folds. The same Folded as foldEach's. Padded: the
-// entry is followed by entrySlack readable bytes, and read eight bytes at
-// a time; else only its own bytes are read.
-template <bool Padded>
-bool foldAscii(std::string_view entry, Folded& f)
-{
-    std::size_t size = entry.size();
-    if (size == 0 || size > maxWordLength || std::endian::native != std::endian::little)
-        return false;
-    std::memset(f.letters.data(), 0, wholeFrame);
-    constexpr std::uint64_t as = 0x0101010101010101 * 'a';
-    unsigned capital = static_cast<unsigned char>(entry[0] - 'A') < 26;
-    std::uint64_t lowerFirst = capital * std::uint64_t{0x20};
-    for (std::size_t i = 0; i < size; i += 8) {
-        std::uint64_t x;
-        std::size_t mine = size - i < 8 ? size - i : 8;
-        if (Padded || mine == 8)
-            std::memcpy(&x, entry.data() + i, 8);
-        else
-            x = loadWithin(entry.data() + i, mine);  // loads.h
-        // The bytes past the entry pass as letters, and are then cleared.
-        std::uint64_t keep = ~std::uint64_t{0} >> (64 - 8 * mine);
-        x = (x & keep) | (as & ~keep) | lowerFirst;
-        lowerFirst = 0;
-        if (!allLowerCase(x))
-            return false;
-        x &= keep;
-        std::memcpy(f.letters.data() + i, &x, 8);
-    }
-    f.wordlength = static_cast<int>(size);
-    f.modifiers = static_cast<int>(capital);
-    f.modifierCodes[0] = capitalCode;
-    f.modifierPositions[0] = 0;
-    return true;
-}
-
 // Bit i set where letter i differs from the frame, for the n letters.
 std::uint64_t differingLetters(const unsigned char* frame, const unsigned char* letters, int n)
 {
@@ -123,6 +63,8 @@ bool capitalFirstAtMost(const Folded& f)
            (f.modifiers == 1 && f.modifierPositions[0] == 0 && f.modifierCodes[0] == capitalCode);
 }
 
+}  // namespace
+
 // Writes an entry folded to f, compared with the frame letter by letter.
 zvdb_status encodeFolded(zvdb_writer* const* writers, const Folded& f)
 {
@@ -132,35 +74,12 @@ zvdb_status encodeFolded(zvdb_writer* const* writers, const Folded& f)
     return writeFolded(esp, f, differingLetters(esp->frame.data(), f.letters.data(), f.wordlength));
 }
 
-// The portable path.
-template <bool Padded>
-zvdb_status encodeFoldingAscii(zvdb_writer* const* writers, std::string_view entry, int& letters)
-{
-    Folded f;
-    if (!foldAscii<Padded>(entry, f))
-        foldEach(entry, f);
-    letters = f.wordlength;
-    return encodeFolded(writers, f);
-}
-
-}  // namespace
-
 zvdb_status encodeByRule(zvdb_writer* const* writers, std::string_view entry, int& letters)
 {
     Folded f;
     foldEach(entry, f);
     letters = f.wordlength;
     return encodeFolded(writers, f);
-}
-
-zvdb_status encodePortable(zvdb_writer* const* writers, std::string_view entry, int& letters)
-{
-    return encodeFoldingAscii<false>(writers, entry, letters);
-}
-
-zvdb_status encodePortablePadded(zvdb_writer* const* writers, std::string_view entry, int& letters)
-{
-    return encodeFoldingAscii<true>(writers, entry, letters);
 }
 
 namespace {

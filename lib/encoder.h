@@ -51,11 +51,11 @@ inline constexpr DifferingKernel ssse3Kernel = nullptr;
 // processor features it needs (cpu_features.h), its entry encoders and its
 // kernel of differing letters (null: one by one). plain: the rule itself,
 // a byte at a time (encoder.cpp); portable: entries of ASCII letters
-// folded eight places to a 64-bit word, in plain C++ (encoder.cpp); sse2:
-// folded and compared with the frame sixteen places to a register
-// (encoder_sse2.cpp, encoder_x86.h); ssse3: as sse2, and the letters that
-// differ from the frame written all at once (encoder_ssse3.cpp). Every
-// path writes the same bytes. The rows run from the slowest to the
+// folded eight places to a 64-bit word, in plain C++
+// (encoder_portable.cpp); sse2: folded and compared with the frame sixteen
+// places to a register (encoder_sse2.cpp, encoder_x86.h); ssse3: as sse2,
+// and the letters that differ from the frame written all at once
+// (encoder_ssse3.cpp). Every path writes the same bytes. The rows run from the slowest to the
 // fastest: a writer takes the last available, and the tests hold each
 // against plain. A new kernel is a value of EncodePath, a row and a file.
 enum class EncodePath { plain, portable, sse2, ssse3 };
