@@ -1,6 +1,20 @@
 // The processor's features, asked once (cpu_features.h).
 #include "cpu_features.h"
 
+// glibc 2.33 and later tell what the processor runs and the system allows.
+#if ZV_X86_INTRINSICS && defined(__has_include)
+#if __has_include(<sys/platform/x86.h>)
+// A C header: its _Bool is C++'s bool (GCC takes _Bool in C++, Clang not).
+#define _Bool bool
+#include <sys/platform/x86.h>
+#undef _Bool
+#define ZV_GLIBC_X86_FEATURES 1
+#endif
+#endif
+#ifndef ZV_GLIBC_X86_FEATURES
+#define ZV_GLIBC_X86_FEATURES 0
+#endif
+
 namespace zv {
 
 namespace {
@@ -12,7 +26,20 @@ unsigned features = 0;
 unsigned askProcessor()
 {
     unsigned found = 0;
-#if ZV_X86_INTRINSICS
+#if ZV_X86_INTRINSICS && ZV_GLIBC_X86_FEATURES
+    // glibc asked the processor (and the system, for the registers it
+    // saves) when the program started: reading its answer costs no cpuid,
+    // which a virtual machine traps, and keeps libgcc's constructor, which
+    // asks again at every start, out of the programs.
+    if (CPU_FEATURE_ACTIVE(SSE2))
+        found |= cpuSse2;
+    if (CPU_FEATURE_ACTIVE(SSSE3))
+        found |= cpuSsse3;
+    if (CPU_FEATURE_ACTIVE(POPCNT))
+        found |= cpuPopcnt;
+    if (CPU_FEATURE_ACTIVE(AVX2))
+        found |= cpuAvx2;
+#elif ZV_X86_INTRINSICS
     // The compiler's run-time library fills in what cpuid says in a
     // constructor; asking again is harmless where that ran already.
     __builtin_cpu_init();

@@ -9,8 +9,10 @@
 // leaves the plain C++ paths alone. ZV_SSE2_NATIVE is 1 where SSE2 is also
 // the baseline of the build, so that code may use it with no check.
 //
-// Run side: cpuFeatures() asks the processor once (cpuid, through the
-// compiler's __builtin_cpu_supports) and keeps the answer in one word
+// Run side: cpuFeatures() asks once, the first time a kernel is chosen:
+// glibc's answer where it gives one (<sys/platform/x86.h>, read with no
+// cpuid of its own), else the processor (cpuid, through the compiler's
+// __builtin_cpu_supports); it keeps the answer in one word
 // written with relaxed atomics: every thread that asks first finds the
 // same answer, so there is no guard and nothing to initialise at load.
 #ifndef ZV_CPU_FEATURES_H

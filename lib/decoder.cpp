@@ -87,16 +87,12 @@ unsigned char* decodeBlock(const unsigned char* q, const unsigned char* end, int
     return p;
 }
 
-// The kernel of each path that reads in chunks; null for plain.
-ChunkKernel chunkKernel(DecodePath path)
+// The row of decodeKernels for path.
+const DecodeKernel* kernelOf(DecodePath path)
 {
-    switch (path) {
-    case DecodePath::plain: break;
-    case DecodePath::portable: return readChunkPortable;
-    case DecodePath::sse2: return sse2ChunkKernel;
-    case DecodePath::avx2: return avx2ChunkKernel;
-    case DecodePath::simd128: return simd128ChunkKernel;
-    }
+    for (const DecodeKernel& k : decodeKernels)
+        if (k.path == path)
+            return &k;
     return nullptr;
 }
 
@@ -117,26 +113,14 @@ unsigned char* decodeChunks(const unsigned char* q, const unsigned char* end, in
 
 bool available(DecodePath path)
 {
-    switch (path) {
-    case DecodePath::plain:
-    case DecodePath::portable: return true;
-    case DecodePath::sse2: return chunkKernel(path) && hasCpuFeatures(cpuSse2);
-    case DecodePath::avx2: return chunkKernel(path) && hasCpuFeatures(cpuAvx2);
-    case DecodePath::simd128: return chunkKernel(path) != nullptr;  // compiled only where it runs
-    }
-    return false;
+    const DecodeKernel* k = kernelOf(path);
+    return k && (k->chunk || path == DecodePath::plain) && hasCpuFeatures(k->features);
 }
 
 const char* name(DecodePath path)
 {
-    switch (path) {
-    case DecodePath::plain: return "plain";
-    case DecodePath::portable: return "portable";
-    case DecodePath::sse2: return "sse2";
-    case DecodePath::avx2: return "avx2";
-    case DecodePath::simd128: return "simd128";
-    }
-    return "?";
+    const DecodeKernel* k = kernelOf(path);
+    return k ? k->name : "?";
 }
 
 std::size_t textBound(std::size_t size, int length)
@@ -179,7 +163,7 @@ void start(zvdb_decoder& d, int length, DecodePath path)
     d.length = length;
     d.cursor = 0;
     d.any = false;
-    d.kernel = chunkKernel(path);
+    d.kernel = kernelOf(path)->chunk;
     d.e.frame.fill(unfilled);
     d.e.modifiers = 0;
 }

@@ -3,6 +3,7 @@
 #ifndef ZV_DECODER_H
 #define ZV_DECODER_H
 
+#include "cpu_features.h"
 #include "rows.h"
 #include "zvdb.h"
 
@@ -11,15 +12,41 @@
 
 namespace zv {
 
-// How a file is read: by the reading rule a byte at a time (plain), or in
-// chunks of two passes (rows.h) in plain C++ (portable, rows_portable.cpp),
-// with SSE2 (rows_sse2.cpp), with AVX2 (rows_avx2.cpp) or with
-// WebAssembly's SIMD128 (rows_simd128.cpp). Each gives the
-// same text. The list runs from the slowest to the fastest: a decoder
-// takes the last available, and the tests hold each against plain.
+// How a file is read, one row per path: its name, the processor features
+// it needs (cpu_features.h) and its chunk kernel (rows.h). plain: by the
+// reading rule a byte at a time (no kernel); the others in chunks of two
+// passes, in plain C++ (portable, rows_portable.cpp), with SSE2
+// (rows_sse2.cpp), with AVX2 (rows_avx2.cpp) or with WebAssembly's
+// SIMD128 (rows_simd128.cpp, compiled only where it runs, so it needs no
+// feature asked at run time); a kernel the build does
+// not compile is null. Each gives the same text. The rows run from the
+// slowest to the fastest: a decoder takes the last available, and the
+// tests hold each against plain. A new kernel is a value of DecodePath, a
+// row and a file.
 enum class DecodePath { plain, portable, sse2, avx2, simd128 };
-inline constexpr std::array decodePaths{DecodePath::plain, DecodePath::portable, DecodePath::sse2,
-                                        DecodePath::avx2, DecodePath::simd128};
+
+struct DecodeKernel {
+    DecodePath path;
+    const char* name;
+    unsigned features;
+    ChunkKernel chunk;  // null for plain, and where this build has none
+};
+
+inline constexpr std::array decodeKernels{
+    DecodeKernel{DecodePath::plain, "plain", 0, nullptr},
+    DecodeKernel{DecodePath::portable, "portable", 0, readChunkPortable},
+    DecodeKernel{DecodePath::sse2, "sse2", cpuSse2, sse2ChunkKernel},
+    DecodeKernel{DecodePath::avx2, "avx2", cpuAvx2, avx2ChunkKernel},
+    DecodeKernel{DecodePath::simd128, "simd128", 0, simd128ChunkKernel},
+};
+
+// The paths of decodeKernels, in its order.
+inline constexpr auto decodePaths = [] {
+    std::array<DecodePath, decodeKernels.size()> paths{};
+    for (std::size_t i = 0; i < paths.size(); ++i)
+        paths[i] = decodeKernels[i].path;
+    return paths;
+}();
 const char* name(DecodePath path);
 
 // Whether this build and this processor can read by path.

@@ -1,19 +1,16 @@
 // The writer: folds an entry to codes and writes it against the frame of
 // its length. Here are the rule itself (the plain path: a byte at a time,
-// by the table, each differing letter written on its own), the portable
-// path (what the rule computes for entries of ASCII letters, folded eight
-// places to a 64-bit word, in plain C++ that needs nothing of the
-// processor and that every build compiles), and the choice of a path: a
-// writer holds the one setPath gave it (the fastest available by default),
-// and an entry takes that of the writer of its size. The x86 paths are in
-// encoder_sse2.cpp and differing_ssse3.h. tests/test_encode_paths.cpp
-// holds every available path against plain.
+// by the table, each differing letter written on its own) and the choice
+// of a path: a writer holds the one setPath gave it (the fastest available
+// by default), and an entry takes that of the writer of its size. The
+// other paths are in encoder_portable.cpp, encoder_sse2.cpp and
+// encoder_ssse3.cpp, and the table of every path in encoder.h.
+// tests/test_encode_paths.cpp holds every available path against plain.
 #include "encoder.h"
 
 #include "cpu_features.h"
 #include "differing.h"
 #include "encoder_rule.h"
-#include "encoder_sse2.h"
 #include "fold.h"
 #include "format.h"
 #include "utf8.h"
@@ -50,77 +47,6 @@ constexpr std::array<unsigned char, 256> transliteration = [] {
     return t;
 }();
 
-// Most entries are ASCII letters, all lower case or with a capital first:
-// their letters are their own codes, taken a word at a time (reading into
-// the slack after a padded entry); the places past the last letter are
-// left holding no letter.
-static_assert(entrySlack >= wholeFrame);
-
-// True when the eight bytes of x are all lower-case ASCII letters. Bytes
-// below 0x80 cannot carry into their neighbours here, and a byte at or
-// above it fails the test whatever its neighbours do.
-constexpr bool allLowerCase(std::uint64_t x)
-{
-    constexpr std::uint64_t ones = 0x0101010101010101;
-    constexpr std::uint64_t high = 0x80 * ones;
-    std::uint64_t fromA = x + (0x80 - 'a') * ones;       // high bit: at least 'a'
-    std::uint64_t pastZ = x + (0x80 - 'z' - 1) * ones;   // high bit: past 'z'
-    return (fromA & ~pastZ & ~x & high) == high;
-}
-
-// Up to eight bytes (m, 1 to 8) at p in the low places of a word, read
-// within them alone: two loads that overlap, the places past m holding
-// whatever the loads brought.
-std::uint64_t loadWithin(const char* p, std::size_t m)
-{
-    if (m >= 4) {
-        std::uint32_t a, b;
-        std::memcpy(&a, p, 4);
-        std::memcpy(&b, p + m - 4, 4);
-        return a | std::uint64_t{b} << (8 * (m - 4));
-    }
-    return static_cast<unsigned char>(p[0]) | std::uint64_t{static_cast<unsigned char>(p[m / 2])} << (8 * (m / 2)) |
-           std::uint64_t{static_cast<unsigned char>(p[m - 1])} << (8 * (m - 1));
-}
-
-// The portable fold: an entry of up to 40 ASCII letters, a capital first
-// or none, eight places to a word; false (f undefined) for any other,
-// which foldEach then folds. The same Folded as foldEach's. Padded: the
-// entry is followed by entrySlack readable bytes, and read eight bytes at
-// a time; else only its own bytes are read.
-template <bool Padded>
-bool foldAscii(std::string_view entry, Folded& f)
-{
-    std::size_t size = entry.size();
-    if (size == 0 || size > maxWordLength || std::endian::native != std::endian::little)
-        return false;
-    std::memset(f.letters.data(), 0, wholeFrame);
-    constexpr std::uint64_t as = 0x0101010101010101 * 'a';
-    unsigned capital = static_cast<unsigned char>(entry[0] - 'A') < 26;
-    std::uint64_t lowerFirst = capital * std::uint64_t{0x20};
-    for (std::size_t i = 0; i < size; i += 8) {
-        std::uint64_t x;
-        std::size_t mine = size - i < 8 ? size - i : 8;
-        if (Padded || mine == 8)
-            std::memcpy(&x, entry.data() + i, 8);
-        else
-            x = loadWithin(entry.data() + i, mine);
-        // The bytes past the entry pass as letters, and are then cleared.
-        std::uint64_t keep = ~std::uint64_t{0} >> (64 - 8 * mine);
-        x = (x & keep) | (as & ~keep) | lowerFirst;
-        lowerFirst = 0;
-        if (!allLowerCase(x))
-            return false;
-        x &= keep;
-        std::memcpy(f.letters.data() + i, &x, 8);
-    }
-    f.wordlength = static_cast<int>(size);
-    f.modifiers = static_cast<int>(capital);
-    f.modifierCodes[0] = capitalCode;
-    f.modifierPositions[0] = 0;
-    return true;
-}
-
 // Bit i set where letter i differs from the frame, for the n letters.
 std::uint64_t differingLetters(const unsigned char* frame, const unsigned char* letters, int n)
 {
@@ -137,6 +63,8 @@ bool capitalFirstAtMost(const Folded& f)
            (f.modifiers == 1 && f.modifierPositions[0] == 0 && f.modifierCodes[0] == capitalCode);
 }
 
+}  // namespace
+
 // Writes an entry folded to f, compared with the frame letter by letter.
 zvdb_status encodeFolded(zvdb_writer* const* writers, const Folded& f)
 {
@@ -145,19 +73,6 @@ zvdb_status encodeFolded(zvdb_writer* const* writers, const Folded& f)
         return status;
     return writeFolded(esp, f, differingLetters(esp->frame.data(), f.letters.data(), f.wordlength));
 }
-
-// The portable path.
-template <bool Padded>
-zvdb_status encodePortable(zvdb_writer* const* writers, std::string_view entry, int& letters)
-{
-    Folded f;
-    if (!foldAscii<Padded>(entry, f))
-        foldEach(entry, f);
-    letters = f.wordlength;
-    return encodeFolded(writers, f);
-}
-
-}  // namespace
 
 zvdb_status encodeByRule(zvdb_writer* const* writers, std::string_view entry, int& letters)
 {
@@ -169,34 +84,13 @@ zvdb_status encodeByRule(zvdb_writer* const* writers, std::string_view entry, in
 
 namespace {
 
-// Each path's encoder and kernel; null where this build has none. Padded:
-// the encoder of entries followed by entrySlack readable bytes.
-EntryEncoder encoderOf(EncodePath path, bool padded)
+// The row of encodeKernels for path.
+const EncodeKernel* kernelOf(EncodePath path)
 {
-    switch (path) {
-    case EncodePath::plain: return encodeByRule;
-    case EncodePath::portable: return padded ? encodePortable<true> : encodePortable<false>;
-    case EncodePath::sse2: return padded ? sse2PaddedEncoder : sse2Encoder;
-    case EncodePath::ssse3: return padded ? ssse3PaddedEncoder : ssse3Encoder;
-    }
+    for (const EncodeKernel& k : encodeKernels)
+        if (k.path == path)
+            return &k;
     return nullptr;
-}
-
-DifferingKernel kernelOf(EncodePath path)
-{
-    return path == EncodePath::ssse3 ? ssse3Kernel : nullptr;
-}
-
-// The features each path needs of the processor.
-unsigned featuresOf(EncodePath path)
-{
-    switch (path) {
-    case EncodePath::plain:
-    case EncodePath::portable: break;
-    case EncodePath::sse2: return cpuSse2;
-    case EncodePath::ssse3: return cpuSse2 | cpuSsse3 | cpuPopcnt;
-    }
-    return 0;
 }
 
 }  // namespace
@@ -273,7 +167,8 @@ zvdb_status writeFolded(zvdb_writer* esp, const Folded& f, std::uint64_t differ)
 
 bool available(EncodePath path)
 {
-    return encoderOf(path, false) && (path != EncodePath::ssse3 || kernelOf(path)) && hasCpuFeatures(featuresOf(path));
+    const EncodeKernel* k = kernelOf(path);
+    return k && k->encode && hasCpuFeatures(k->features);
 }
 
 EncodePath fastestEncodePath()
@@ -287,21 +182,17 @@ EncodePath fastestEncodePath()
 
 const char* name(EncodePath path)
 {
-    switch (path) {
-    case EncodePath::plain: return "plain";
-    case EncodePath::portable: return "portable";
-    case EncodePath::sse2: return "sse2";
-    case EncodePath::ssse3: return "ssse3";
-    }
-    return "?";
+    const EncodeKernel* k = kernelOf(path);
+    return k ? k->name : "?";
 }
 
 void setPath(zvdb_writer& w, EncodePath path)
 {
+    const EncodeKernel* k = kernelOf(path);
     w.path = path;
-    w.encodeEntry = encoderOf(path, false);
-    w.encodePaddedEntry = encoderOf(path, true);
-    w.kernel = kernelOf(path);
+    w.encodeEntry = k->encode;
+    w.encodePaddedEntry = k->encodePadded;
+    w.kernel = k->differing;
 }
 
 }  // namespace zv

@@ -3,6 +3,8 @@
 #ifndef ZV_ENCODER_H
 #define ZV_ENCODER_H
 
+#include "cpu_features.h"
+#include "differing.h"
 #include "format.h"
 #include "zvdb.h"
 
@@ -13,17 +15,76 @@
 
 namespace zv {
 
-// How a writer folds and writes an entry. plain: the rule itself, a byte
-// at a time (encoder.cpp); portable: entries of ASCII letters folded eight
-// places to a 64-bit word, in plain C++ (encoder.cpp); sse2: folded and
-// compared with the frame sixteen places to a register, from the entry's
-// bytes to the frame (encoder_sse2.cpp); ssse3: as sse2, and the letters
-// that differ from the frame written all at once (differing_ssse3.h). Every path writes
-// the same bytes. The list runs from the slowest to the fastest: a writer
-// takes the last available, and the tests hold each against plain.
+// The kernel that writes differing letters all at once (differing.h), or
+// null for the plain way alone.
+using DifferingKernel = unsigned char* (*)(unsigned char*, const unsigned char*, std::uint64_t, int, int);
+
+// A path's way with a whole entry, as encode (below) does it.
+using EntryEncoder = zvdb_status (*)(zvdb_writer* const* writers, std::string_view entry, int& letters);
+
+// The paths' entry encoders, each in its file: as encode (below) does, and
+// for the padded ones as encodePadded does. The x86 ones are null where
+// the build compiles no x86 kernel (cpu_features.h), so that the table
+// below needs no #if.
+zvdb_status encodeByRule(zvdb_writer* const* writers, std::string_view entry, int& letters);
+zvdb_status encodePortable(zvdb_writer* const* writers, std::string_view entry, int& letters);
+zvdb_status encodePortablePadded(zvdb_writer* const* writers, std::string_view entry, int& letters);
+#if ZV_X86_INTRINSICS
+zvdb_status encodeSse2(zvdb_writer* const* writers, std::string_view entry, int& letters);
+zvdb_status encodeSse2Padded(zvdb_writer* const* writers, std::string_view entry, int& letters);
+zvdb_status encodeSsse3(zvdb_writer* const* writers, std::string_view entry, int& letters);
+zvdb_status encodeSsse3Padded(zvdb_writer* const* writers, std::string_view entry, int& letters);
+inline constexpr EntryEncoder sse2Encoder = encodeSse2;
+inline constexpr EntryEncoder sse2PaddedEncoder = encodeSse2Padded;
+inline constexpr EntryEncoder ssse3Encoder = encodeSsse3;
+inline constexpr EntryEncoder ssse3PaddedEncoder = encodeSsse3Padded;
+inline constexpr DifferingKernel ssse3Kernel = writeDifferingSsse3;
+#else
+inline constexpr EntryEncoder sse2Encoder = nullptr;
+inline constexpr EntryEncoder sse2PaddedEncoder = nullptr;
+inline constexpr EntryEncoder ssse3Encoder = nullptr;
+inline constexpr EntryEncoder ssse3PaddedEncoder = nullptr;
+inline constexpr DifferingKernel ssse3Kernel = nullptr;
+#endif
+
+// How a writer folds and writes an entry, one row per path: its name, the
+// processor features it needs (cpu_features.h), its entry encoders and its
+// kernel of differing letters (null: one by one). plain: the rule itself,
+// a byte at a time (encoder.cpp); portable: entries of ASCII letters
+// folded eight places to a 64-bit word, in plain C++
+// (encoder_portable.cpp); sse2: folded and compared with the frame sixteen
+// places to a register (encoder_sse2.cpp, encoder_x86.h); ssse3: as sse2,
+// and the letters that differ from the frame written all at once
+// (encoder_ssse3.cpp). Every path writes the same bytes. The rows run from the slowest to the
+// fastest: a writer takes the last available, and the tests hold each
+// against plain. A new kernel is a value of EncodePath, a row and a file.
 enum class EncodePath { plain, portable, sse2, ssse3 };
-inline constexpr std::array encodePaths{EncodePath::plain, EncodePath::portable, EncodePath::sse2,
-                                        EncodePath::ssse3};
+
+struct EncodeKernel {
+    EncodePath path;
+    const char* name;
+    unsigned features;
+    EntryEncoder encode;        // null where this build has none
+    EntryEncoder encodePadded;
+    DifferingKernel differing;  // null for none
+};
+
+inline constexpr std::array encodeKernels{
+    EncodeKernel{EncodePath::plain, "plain", 0, encodeByRule, encodeByRule, nullptr},
+    EncodeKernel{EncodePath::portable, "portable", 0, encodePortable, encodePortablePadded, nullptr},
+    EncodeKernel{EncodePath::sse2, "sse2", cpuSse2, sse2Encoder, sse2PaddedEncoder, nullptr},
+    EncodeKernel{EncodePath::ssse3, "ssse3", cpuSse2 | cpuSsse3 | cpuPopcnt, ssse3Encoder, ssse3PaddedEncoder,
+                 ssse3Kernel},
+};
+
+// The paths of encodeKernels, in its order.
+inline constexpr auto encodePaths = [] {
+    std::array<EncodePath, encodeKernels.size()> paths{};
+    for (std::size_t i = 0; i < paths.size(); ++i)
+        paths[i] = encodeKernels[i].path;
+    return paths;
+}();
+
 const char* name(EncodePath path);
 
 // Whether this build and this processor can write by path.
@@ -31,13 +92,6 @@ bool available(EncodePath path);
 
 // The last available of encodePaths.
 EncodePath fastestEncodePath();
-
-// The kernel that writes differing letters all at once (differing.h), or
-// null for the plain way alone.
-using DifferingKernel = unsigned char* (*)(unsigned char*, const unsigned char*, std::uint64_t, int, int);
-
-// A path's way with a whole entry, as encode (below) does it.
-using EntryEncoder = zvdb_status (*)(zvdb_writer* const* writers, std::string_view entry, int& letters);
 
 // Room past an entry's bytes that the kernels may overwrite.
 inline constexpr std::size_t kernelSlack = 8;
@@ -75,9 +129,6 @@ namespace zv {
 
 // Sets the way w writes; path must be available.
 void setPath(zvdb_writer& w, EncodePath path);
-
-// The plain path: the rule, a byte at a time.
-zvdb_status encodeByRule(zvdb_writer* const* writers, std::string_view entry, int& letters);
 
 // Codes an entry (a line without its line end, at most maxLineLength
 // bytes; only its own bytes are read) into writers[n - 1], n being its

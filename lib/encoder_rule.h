@@ -125,6 +125,10 @@ unsigned char* writeRepeats(unsigned char* o, const unsigned char* frame, int fr
 // having bit i set where letter i differs from esp's frame.
 zvdb_status writeFolded(zvdb_writer* esp, const Folded& f, std::uint64_t differ);
 
+// Writes an entry folded to f into writers[f.wordlength - 1], compared
+// with the frame letter by letter (the plain path's way).
+zvdb_status encodeFolded(zvdb_writer* const* writers, const Folded& f);
+
 }  // namespace zv
 
 #endif

@@ -1,4 +1,5 @@
-// Letter folding for word lists in ISO 8859-1.
+// Letter folding for word lists in ISO 8859-1, and the count of the
+// letters it keeps.
 //
 // Each byte maps to its base letter in ASCII, its accent taken off, or to 0
 // when it has none. Windows-1252 puts three more letters in the C1 range
@@ -6,7 +7,12 @@
 #ifndef ZV_FOLD_H
 #define ZV_FOLD_H
 
+#include "loads.h"
+
 #include <array>
+#include <bit>
+#include <cstddef>
+#include <cstdint>
 
 namespace zv {
 
@@ -53,6 +59,67 @@ constexpr bool isLower(unsigned char c) { return iso_8859_1[c] >= 'a' && iso_885
 constexpr unsigned char asLowerAscii(unsigned char c)
 {
     return isUpper(c) ? static_cast<unsigned char>(iso_8859_1[c] | 0x20) : iso_8859_1[c];
+}
+
+// Counting the letters of an entry as the fold keeps them (each byte that
+// has a base letter above is one letter, and nothing else), a word at a
+// time (loads.h): zvdb_letters counts an entry this way where it can,
+// without folding it or copying it.
+
+// The letters among eight bytes of ASCII, in a word of memory order: A to
+// Z and a to z, which or-ing 0x20 makes a to z. Adding 0x1F to a byte
+// below 0x80 sets its top bit from 'a' on, adding 0x05 from '{' on; no sum
+// carries into the next byte.
+constexpr std::uint64_t bytesOf(unsigned char b)
+{
+    return 0x0101010101010101u * b;
+}
+
+inline std::size_t asciiLetters(std::uint64_t x)
+{
+    std::uint64_t y = x | bytesOf(0x20);
+    std::uint64_t letter = (y + bytesOf(0x80 - 'a')) & ~(y + bytesOf(0x80 - '{')) & bytesOf(0x80);
+    return static_cast<std::size_t>(((letter >> 7) * bytesOf(1)) >> 56);
+}
+
+// The letters of an entry all of ASCII; false, counting nothing, where a
+// byte is above 0x7F (the fold's table counts those).
+inline bool countAsciiLetters(const unsigned char* p, std::size_t size, std::size_t& n)
+{
+    std::uint64_t high = 0;
+    std::size_t count = 0;
+    forEachWord(p, size, [&](std::uint64_t x, std::size_t) {
+        high |= x;
+        count += asciiLetters(x);
+        return true;
+    });
+    if (high & bytesOf(0x80))
+        return false;
+    n = count;
+    return true;
+}
+
+// The letters of an entry whose bytes beyond ASCII are all from 0xC0 up:
+// it cannot be UTF-8 (each character of UTF-8 beyond ASCII has a byte
+// from 0x80 to 0xBF), so its bytes are its spelling. Its ASCII letters
+// are counted eight bytes at a time with the high bytes cleared (so that
+// no sum carries), and each high byte by the table. False, counting
+// nothing, where a byte is from 0x80 to 0xBF.
+inline bool countLatinLetters(const unsigned char* p, std::size_t size, std::size_t& n)
+{
+    std::size_t count = 0;
+    bool latin = forEachWord(p, size, [&count](std::uint64_t x, std::size_t) {
+        std::uint64_t high = x & bytesOf(0x80);
+        if (high & ~(x << 1))  // a byte with its top bit set and the next clear
+            return false;
+        count += asciiLetters(x & ~((high >> 7) * 0xFF));
+        for (; high; high &= high - 1)
+            count += iso_8859_1[(x >> (std::countr_zero(high) - 7)) & 0xFF] != 0;
+        return true;
+    });
+    if (latin)
+        n = count;
+    return latin;
 }
 
 }  // namespace zv

@@ -11,6 +11,7 @@
 #ifndef ZV_UTF8_H
 #define ZV_UTF8_H
 
+#include "loads.h"
 #include "utf8_table.h"
 
 #include <array>
@@ -51,39 +52,18 @@ inline constexpr std::array<Lead, 256> leads = [] {
 inline constexpr bool continuation(unsigned char c) { return (c & 0xC0) == 0x80; }
 
 // The place of the first of the n bytes at p that is 0x80 or above, or n:
-// a word at a time, the last word overlapping the one before, reading
-// nothing past the n bytes.
+// a word at a time (loads.h), reading nothing past the n bytes.
 inline std::size_t firstHighByte(const unsigned char* p, std::size_t n)
 {
-    auto byteOf = [](auto highBits) -> std::size_t {
-        if constexpr (std::endian::native == std::endian::little)
-            return static_cast<std::size_t>(std::countr_zero(highBits)) / 8;
-        return 0;  // the word's first byte: validation starts a little early
-    };
-    if (n >= 8) {
+    std::size_t first = n;
+    forEachWord(p, n, [&first](std::uint64_t x, std::size_t at) {
         constexpr std::uint64_t high = 0x8080808080808080;
-        std::uint64_t x;
-        for (std::size_t i = 0; i + 8 < n; i += 8) {
-            std::memcpy(&x, p + i, 8);
-            if (x & high)
-                return i + byteOf(x & high);
-        }
-        std::memcpy(&x, p + n - 8, 8);
-        return x & high ? n - 8 + byteOf(x & high) : n;
-    }
-    if (n >= 4) {
-        constexpr std::uint32_t high = 0x80808080;
-        std::uint32_t x;
-        std::memcpy(&x, p, 4);
-        if (x & high)
-            return byteOf(x & high);
-        std::memcpy(&x, p + n - 4, 4);
-        return x & high ? n - 4 + byteOf(x & high) : n;
-    }
-    for (std::size_t i = 0; i < n; ++i)
-        if (p[i] & 0x80)
-            return i;
-    return n;
+        if (!(x & high))
+            return true;
+        first = at + static_cast<std::size_t>(std::countr_zero(x & high)) / 8;
+        return false;
+    });
+    return first;
 }
 
 }  // namespace utf8detail

@@ -117,6 +117,15 @@ const Fault faults[] = {
      false, Output::full, 1, stdoutError, repeat("a\n", 9)},
     {"unpack_file_size_limit_on_standard_output", Program::unpack, "words.1", Input::file, manyA(20000),
      {.fsize = 100}, false, Output::limitedFile, 1, stdoutError, repeat("a\n", 160001)},
+    // A file whose text passes 8 MiB, written from then on by a second
+    // thread while the next block is read: the failed write is still told,
+    // and what was written is a prefix of the text, the limit's size.
+    {"unpack_several_blocks", Program::unpack, "words.1", Input::file, manyA(1000000), {}, false,
+     Output::captured, 0, "", repeat("a\n", 8000001)},
+    {"unpack_standard_output_full_several_blocks", Program::unpack, "words.1", Input::file,
+     manyA(1000000), {}, false, Output::full, 1, stdoutError, repeat("a\n", 8000001)},
+    {"unpack_file_size_limit_several_blocks", Program::unpack, "words.1", Input::file, manyA(1000000),
+     {.fsize = 12000001}, false, Output::limitedFile, 1, stdoutError, repeat("a\n", 8000001)},
     {"unpack_empty_database", Program::unpack, "words.5", Input::file, "", {}, false, Output::captured,
      0, "", ""},
     // The entry the cut falls in is completed by the end of the file, its
