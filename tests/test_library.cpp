@@ -549,10 +549,11 @@ TEST(Library, TheTextBoundSaturatesAndNeverFalls)
 // buffer of what the bound came to before it saturated: zvdb_decode says
 // ZVDB_NO_ROOM and writes within the buffer, and zvdb_decoder_update,
 // whose buffer cannot have room, reads nothing.
+// Only a 32-bit size_t saturates on a file in memory: the test is built
+// where size_t is 32 bits wide (the i386 build of CI), and nowhere else.
+#if SIZE_MAX <= UINT32_MAX
 TEST(Library, DecodersWriteWithinABufferWhenTheBoundSaturates)
 {
-    if (SIZE_MAX > UINT32_MAX)
-        GTEST_SKIP() << "only a 32-bit size_t saturates on a file in memory";
     const std::size_t size = 253000000, capacity = 6033898, guard = 4096;
     ASSERT_EQ(zvdb_text_bound(size, 1), SIZE_MAX);
     std::string file(size, '\x07');
@@ -581,6 +582,7 @@ TEST(Library, DecodersWriteWithinABufferWhenTheBoundSaturates)
     zvdb_decoder_free(fresh);
     zvdb_decoder_free(d);
 }
+#endif
 
 // Bytes no writer makes, chosen to reach for the bound: offsets of 7 that
 // complete entries of length 1 seven at a time, long runs of modifiers and
