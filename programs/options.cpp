@@ -60,10 +60,14 @@ const ProgramText packText = {
     "number of letters, words.1 to words.40. The new files take the place\n"
     "of the old ones only when the whole list is written.\n"
     "\n"
-    "  -          read the list from the standard input\n"
-    "  --         end of options: zvpack -- --help packs a list named --help\n"
-    "  --help     print this help\n"
-    "  --version  print the version\n"
+    "  -            read the list from the standard input\n"
+    "  --spell-out  first, before LIST: pack each line with the letters that\n"
+    "               have no base letter spelt out (sharp s as ss, ash as AE\n"
+    "               and ae, thorn as TH and th); the database is read as any\n"
+    "               other\n"
+    "  --           end of options: zvpack -- --help packs a list named --help\n"
+    "  --help       print this help\n"
+    "  --version    print the version\n"
     "\n"
     "The manual: " ZV_MANUAL("", "zvpack") "; the format: " ZV_MANUAL("5 ", "zvdb") ".\n",
 };

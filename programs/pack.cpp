@@ -16,13 +16,25 @@ namespace {
 
 TextInput in;
 
-// Codes one line (without its line end) into the writer of its length.
-void encodeLine(std::string_view line)
+// A line spelt out (--spell-out), with room after it as the list's lines
+// have: ISO 8859-1 lines grow by a byte for each letter spelt out.
+char spelt[2 * maxLineLength + ZVDB_ENTRY_PADDING];
+
+// Codes one line (without its line end) into the writer of its length: the
+// line as read, or spelt out when spellOut is set. Messages name the line
+// as read.
+void encodeLine(std::string_view line, bool spellOut)
 {
     int letters = 0;
+    std::string_view entry = line;
+    if (spellOut) {
+        std::size_t size = 0;
+        zvdb_spell_out(line.data(), line.size(), spelt, sizeof spelt - ZVDB_ENTRY_PADDING, &size);
+        entry = std::string_view(spelt, size);
+    }
     // The list's lines lie in a buffer with room after each.
     static_assert(lineSlack >= ZVDB_ENTRY_PADDING);
-    switch (zvdb_writers_add_padded(encodeWriters.data(), line.data(), line.size(), &letters)) {
+    switch (zvdb_writers_add_padded(encodeWriters.data(), entry.data(), entry.size(), &letters)) {
     case ZVDB_OK:
         entryWritten(letters);
         break;
@@ -40,7 +52,7 @@ void encodeLine(std::string_view line)
 
 }  // namespace
 
-void pack(int fd, const char* name)
+void pack(int fd, const char* name, bool spellOut)
 {
     openText(in, fd);
     openall();
@@ -48,7 +60,7 @@ void pack(int fd, const char* name)
     for (;;) {
         LineStatus status = nextLine(in, line);
         if (status == LineStatus::line)
-            encodeLine(line);
+            encodeLine(line, spellOut);
         else if (status == LineStatus::longLine)
             std::fputs("Skipping long entry\n", stderr);
         else if (status == LineStatus::error)
