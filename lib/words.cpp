@@ -54,6 +54,10 @@ constexpr std::size_t markEvery = 64;
 constexpr std::size_t keyRoom = wholeFrame;
 static_assert(keyRoom % 8 == 0 && keyRoom >= maxWordLength);
 
+// Readable bytes past a shelf's text, so that an entry's letters are read
+// a whole word at a time.
+constexpr std::size_t textSlack = 8;
+
 // The largest place a slot holds: texts of up to 4 GiB a length.
 constexpr std::size_t maxTextSize = 0xFFFFFFFE;
 
@@ -234,11 +238,15 @@ bool readOnto(Shelf& s, const unsigned char* data, std::size_t size, int n)
             break;
     }
     zvdb_decoder_free(d);
-    // The text alone is kept (a failed realloc leaves the block as it was).
-    if (text && capacity > used)
-        if (auto* fitted = static_cast<char*>(std::realloc(text, used ? used : 1)))
+    // The text alone is kept, and its slack (a failed realloc leaves the
+    // block as it was).
+    if (text && capacity != used + textSlack)
+        if (auto* fitted = static_cast<char*>(std::realloc(text, used + textSlack))) {
             text = fitted;
+            capacity = used + textSlack;
+        }
     s.text = text;
+    ok = ok && capacity >= used + textSlack;
     if (!ok || used > maxTextSize)
         return false;
     s.textSize = used;
@@ -484,10 +492,32 @@ size_t zvdb_words_match(const zvdb_words* words, const char* pattern, zvdb_found
     }
     if (n == 0)
         return 0;
+    // The squares a word of 8 at a time: the letters wanted, and the
+    // places that are letters (0 for '?' and past the last square).
+    std::uint64_t want[zv::keyRoom / 8] = {}, care[zv::keyRoom / 8] = {};
+    for (int i = 0; i < n; ++i)
+        if (squares[i] != '?') {
+            want[i / 8] |= std::uint64_t{static_cast<unsigned char>(squares[i])} << (8 * (i % 8));
+            care[i / 8] |= std::uint64_t{0xFF} << (8 * (i % 8));
+        }
+    int words8 = (n + 7) / 8;
     zv::Report report{found, context};
     zv::forEachDistinct(words->shelves[n - 1], n, report, [&](const char* t, std::size_t size, std::uint32_t info) {
         if (mask & ~info)
             return;
+        // An entry of its letters alone, the most, is compared a word at a
+        // time, lower case (its letters, and '?', with 0x20 set), reading
+        // into the next entry or the slack. The words are little-endian.
+        if (size == static_cast<std::size_t>(n) && std::endian::native == std::endian::little) {
+            for (int w = 0; w < words8; ++w) {
+                std::uint64_t x;
+                std::memcpy(&x, t + 8 * w, 8);
+                if (((x | 0x2020202020202020u) & care[w]) != want[w])
+                    return;
+            }
+            report(t, size);
+            return;
+        }
         // A '?' of an entry is a place no byte filled: only a '?' fits it.
         int k = 0;
         for (std::size_t i = 0; i < size; ++i) {

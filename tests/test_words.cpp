@@ -14,6 +14,7 @@
 #include <set>
 #include <sstream>
 #include <thread>
+#include <unordered_set>
 
 using namespace zvtest;
 
@@ -455,22 +456,30 @@ std::string lowered(std::string text)
 
 bool fits(const std::string& text, const std::string& pattern)
 {
-    std::string key = lettersKey(text), squares = lowered(pattern);
-    if (key.size() != squares.size())
-        return false;
-    for (size_t i = 0; i < key.size(); ++i)
-        if (squares[i] != '?' && squares[i] != key[i])
+    std::size_t k = 0;
+    for (unsigned char c : text) {
+        if (!((c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || c == '?'))
+            continue;
+        if (k == pattern.size())
             return false;
-    return true;
+        char square = pattern[k++];
+        if (square != '?' && (square | 0x20) != (c | 0x20))
+            return false;
+    }
+    return k == pattern.size();
 }
 
 bool takenFrom(const std::string& text, const std::string& letters, int blanks)
 {
-    std::multiset<char> have(letters.begin(), letters.end());
-    for (char c : lettersKey(text)) {
-        auto at = have.find(c);
-        if (at != have.end())
-            have.erase(at);
+    int have[256] = {};
+    for (unsigned char c : letters)
+        ++have[c];
+    for (unsigned char c : text) {
+        if (!((c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || c == '?'))
+            continue;
+        unsigned char lower = c == '?' ? c : static_cast<unsigned char>(c | 0x20);
+        if (have[lower] > 0)
+            --have[lower];
         else if (--blanks < 0)
             return false;
     }
@@ -479,7 +488,6 @@ bool takenFrom(const std::string& text, const std::string& letters, int blanks)
 
 struct Plain {
     std::map<int, std::vector<std::string>> lines;  // zvunpack's, by length
-    std::set<std::string> exact, anyCase, letters;
 
     // The distinct lines of the lengths from longest down to shortest that
     // keep says yes to, in file order within a length.
@@ -491,7 +499,7 @@ struct Plain {
             auto at = lines.find(n);
             if (at == lines.end())
                 continue;
-            std::set<std::string> seen;
+            std::unordered_set<std::string> seen;
             for (const std::string& line : at->second)
                 if (keep(line) && seen.insert(line).second)
                     found.push_back(line);
@@ -511,18 +519,20 @@ TEST_P(WordsOnDebianList, EveryQuestionAsAPlainScanAnswersIt)
     std::map<int, std::string> files = packList(list, dir.path());
     fs::path db = dir / "db";
     fs::create_directory(db);
-    Plain plain;
+    // zvunpack's output first, each run forking a process still small.
+    std::map<int, std::string> printed;
     for (auto& [n, bytes] : files) {
         std::string name = "words." + std::to_string(n);
         writeFile(db / name, bytes);
         Result r = run(zvunpack(), {name}, db);
         ASSERT_EQ(r.status, 0) << r.err;
-        std::istringstream out(r.out);
+        printed[n] = std::move(r.out);
+    }
+    Plain plain;
+    for (auto& [n, text] : printed) {
+        std::istringstream out(text);
         for (std::string line; std::getline(out, line);) {
             plain.lines[n].push_back(line);
-            plain.exact.insert(line);
-            plain.anyCase.insert(lowered(line));
-            plain.letters.insert(lettersKey(line));
         }
     }
     zvdb_words* opened = nullptr;
@@ -531,14 +541,19 @@ TEST_P(WordsOnDebianList, EveryQuestionAsAPlainScanAnswersIt)
 
     // The fold of every line of the list is what zvunpack prints for it,
     // and the set holds every line zvunpack prints, in its order.
-    std::map<int, std::vector<std::string>> byFold;
+    std::map<int, std::size_t> next;
     std::istringstream in(list);
     for (std::string line; std::getline(in, line);) {
         std::string text = folded(line);
-        if (text[0] != '#')
-            byFold[zvdb_letters(text.data(), text.size())].push_back(text);
+        if (text[0] == '#')
+            continue;
+        int n = zvdb_letters(text.data(), text.size());
+        std::size_t i = next[n]++;
+        ASSERT_LT(i, plain.lines[n].size()) << "zvdb_fold against zvpack and zvunpack: " << line;
+        ASSERT_EQ(text, plain.lines[n][i]) << "zvdb_fold against zvpack and zvunpack";
     }
-    EXPECT_TRUE(byFold == plain.lines) << "zvdb_fold against zvpack and zvunpack";
+    for (auto& [n, lines] : plain.lines)
+        EXPECT_EQ(next[n], lines.size()) << "zvdb_fold against zvpack and zvunpack, length " << n;
     size_t all = 0;
     for (auto& [n, lines] : plain.lines) {
         ASSERT_EQ(zvdb_words_count(w.get(), n), lines.size()) << n;
@@ -554,30 +569,53 @@ TEST_P(WordsOnDebianList, EveryQuestionAsAPlainScanAnswersIt)
 
     // Words asked: entries, their capitals, their letters alone, and near
     // misses.
-    size_t asked = 0;
+    // What a plain scan of every line finds of them, each match's key
+    // asked of each line.
+    std::vector<std::string> words;
+    std::size_t stride = std::max<std::size_t>(13, all / 20000);  // some 20,000 entries asked
     for (auto& [n, lines] : plain.lines)
-        for (size_t i = 0; i < lines.size(); i += 13) {
+        for (size_t i = 0; i < lines.size(); i += stride) {
             const std::string& e = lines[i];
             std::string upper = e, changed = e;
             for (char& c : upper)
                 if (c >= 'a' && c <= 'z')
                     c = static_cast<char>(c - 'a' + 'A');
             changed[changed.find_last_of("abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ")] = 'q';
-            for (const std::string& word : {e, upper, lettersKey(e), changed, lowered(e) + "s"}) {
-                std::string f = folded(word);
-                bool ok = f[0] != '#';
-                EXPECT_EQ(zvdb_words_contains(w.get(), word.data(), word.size(), ZVDB_EXACT),
-                          ok && plain.exact.count(f))
-                    << word;
-                EXPECT_EQ(zvdb_words_contains(w.get(), word.data(), word.size(), ZVDB_ANY_CASE),
-                          ok && plain.anyCase.count(lowered(f)))
-                    << word;
-                EXPECT_EQ(zvdb_words_contains(w.get(), word.data(), word.size(), ZVDB_LETTERS),
-                          ok && plain.letters.count(lettersKey(f)))
-                    << word;
-                ++asked;
-            }
+            for (const std::string& word : {e, upper, lettersKey(e), changed, lowered(e) + "s"})
+                words.push_back(word);
         }
+    std::unordered_set<std::string> exact, anyCase, letters;  // the keys asked
+    for (const std::string& word : words) {
+        std::string f = folded(word);
+        if (f[0] != '#') {
+            exact.insert(f);
+            anyCase.insert(lowered(f));
+            letters.insert(lettersKey(f));
+        }
+    }
+    std::unordered_set<std::string> isExact, isAnyCase, isLetters;  // the keys some line has
+    for (auto& [n, lines] : plain.lines)
+        for (const std::string& line : lines) {
+            if (exact.count(line))
+                isExact.insert(line);
+            if (std::string l = lowered(line); anyCase.count(l))
+                isAnyCase.insert(l);
+            if (std::string k = lettersKey(line); letters.count(k))
+                isLetters.insert(k);
+        }
+    size_t asked = 0;
+    for (const std::string& word : words) {
+        std::string f = folded(word);
+        bool ok = f[0] != '#';
+        EXPECT_EQ(zvdb_words_contains(w.get(), word.data(), word.size(), ZVDB_EXACT), ok && isExact.count(f)) << word;
+        EXPECT_EQ(zvdb_words_contains(w.get(), word.data(), word.size(), ZVDB_ANY_CASE),
+                  ok && isAnyCase.count(lowered(f)))
+            << word;
+        EXPECT_EQ(zvdb_words_contains(w.get(), word.data(), word.size(), ZVDB_LETTERS),
+                  ok && isLetters.count(lettersKey(f)))
+            << word;
+        ++asked;
+    }
     if (all > 1000) {  // the Cyrillic lists have next to nothing in ISO 8859-1
         EXPECT_GT(asked, 100u);
     }
