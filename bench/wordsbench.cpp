@@ -16,7 +16,10 @@
 //       half of them entries and half not, beside zvdb_fold of each and a
 //       lookup in that unordered_set;
 //   (c) zvdb_words_match of a five-square pattern, beside zvdb_reader over
-//       words.5 (in memory) testing each entry as examples/crossword.c does.
+//       words.5 (in memory) testing each entry as examples/crossword.c does,
+//       each that fits handed to the function zvdb_words_match calls:
+//       each 5 times in turn, the median of the 5 (the first, after (b) has
+//       filled the caches with other data, apart).
 //
 // Each time is clock_gettime(CLOCK_MONOTONIC) around the work alone; the
 // table gives the median of the rounds and the ratio of the medians. Every
@@ -111,6 +114,10 @@ int counting(void* context, const char*, size_t)
     return 1;
 }
 
+// What both ways of (c) call for each entry found; the pointer keeps the
+// call a call.
+int (*volatile handOn)(void*, const char*, size_t) = counting;
+
 double median(std::vector<double> v)
 {
     std::sort(v.begin(), v.end());
@@ -187,7 +194,8 @@ int main(int argc, char** argv)
     }
 
     const char* patterns[] = {"a?p?e", "??a??"};
-    std::vector<double> tOpen, tHand, tContains, tFoldFind, tAny, tLetters, tMatch[2], tScan[2];
+    std::vector<double> tOpen, tHand, tContains, tFoldFind, tAny, tLetters, tMatch[2], tScan[2], tFirstMatch[2],
+        tFirstScan[2];
     std::size_t setHeap = 0, handHeap = 0;
     std::string words5 = readWhole(folder + "/words.5");
     for (int round = 0; round < rounds; ++round) {
@@ -241,25 +249,35 @@ int main(int argc, char** argv)
 
         // (c)
         for (int p = 0; p < 2; ++p) {
-            std::size_t matched = 0;
-            t0 = now();
-            zvdb_words_match(w, patterns[p], counting, &matched);
-            tMatch[p].push_back(now() - t0);
-            std::size_t scanned = 0;
-            t0 = now();
-            zvdb_reader* reader = nullptr;
-            if (zvdb_reader_new(&reader, words5.data(), words5.size(), 5) != ZVDB_OK)
-                die("zvdb_reader_new failed");
-            const char* text;
-            std::size_t size;
-            while (zvdb_reader_next(reader, &text, &size))
-                scanned += fits(text, size, patterns[p]);
-            zvdb_reader_free(reader);
-            tScan[p].push_back(now() - t0);
-            // The scan reports duplicates; the set each distinct text once.
-            if (matched == 0 || matched > scanned)
-                die(std::string("match ") + patterns[p] + ": " + std::to_string(matched) + " beside " +
-                    std::to_string(scanned));
+            std::vector<double> ours, theirs;
+            for (int repeat = 0; repeat < 5; ++repeat) {
+                std::size_t matched = 0;
+                t0 = now();
+                zvdb_words_match(w, patterns[p], counting, &matched);
+                ours.push_back(now() - t0);
+                std::size_t scanned = 0;
+                t0 = now();
+                zvdb_reader* reader = nullptr;
+                if (zvdb_reader_new(&reader, words5.data(), words5.size(), 5) != ZVDB_OK)
+                    die("zvdb_reader_new failed");
+                const char* text;
+                std::size_t size;
+                // Each entry that fits handed on as the set hands it on, to
+                // the same function through a pointer.
+                while (zvdb_reader_next(reader, &text, &size))
+                    if (fits(text, size, patterns[p]))
+                        handOn(&scanned, text, size);
+                zvdb_reader_free(reader);
+                theirs.push_back(now() - t0);
+                // The scan reports duplicates; the set each distinct text once.
+                if (matched == 0 || matched > scanned)
+                    die(std::string("match ") + patterns[p] + ": " + std::to_string(matched) + " beside " +
+                        std::to_string(scanned));
+            }
+            tFirstMatch[p].push_back(ours[0]);
+            tFirstScan[p].push_back(theirs[0]);
+            tMatch[p].push_back(median(ours));
+            tScan[p].push_back(median(theirs));
         }
         delete set;
         zvdb_words_free(w);
@@ -283,6 +301,10 @@ int main(int argc, char** argv)
     for (int p = 0; p < 2; ++p) {
         std::string what = std::string("match ") + patterns[p] + " (/ zvdb_reader of words.5 and crossword's test)";
         row(what.c_str(), median(tMatch[p]), median(tScan[p]), "at most 0.25");
+    }
+    for (int p = 0; p < 2; ++p) {
+        std::string what = std::string("match ") + patterns[p] + ", the first of a round (beside the same)";
+        row(what.c_str(), median(tFirstMatch[p]), median(tFirstScan[p]), "");
     }
     return 0;
 }

@@ -8,7 +8,10 @@
 //     'a' + i), whether its text repeats an entry before it, and how many
 //     characters beyond its letters it has (so that a scan steps from one
 //     entry to the next without reading the text);
-//   - marks: the place in text of every 64th entry, for zvdb_words_get;
+//   - marks: for each run of 64 entries, the place in text of its first
+//     (for zvdb_words_get), which of them repeat an earlier text, and
+//     whether all are their letters alone (a scan of the pattern then
+//     steps through the text alone);
 //   - slots: a hash table of the distinct texts, keyed by their letters
 //     lower case (which the three matches of zvdb_words_contains share),
 //     open addressing with linear probing, each slot the text's place and
@@ -27,6 +30,7 @@
 #include "format.h"
 #include "whole_file.h"
 
+#include <algorithm>
 #include <bit>
 #include <cerrno>
 #include <cstddef>
@@ -49,6 +53,12 @@ constexpr std::uint32_t extraMore = 31;  // 31 characters or more beyond the let
 
 constexpr std::size_t markEvery = 64;
 
+struct Mark {
+    std::size_t place;      // of the run's first entry
+    std::uint64_t repeats;  // bit j: entry j of the run repeats an earlier text
+    bool plain;             // every entry of the run is its letters alone
+};
+
 // A key: an entry's letters lower case ('?' for a place no byte filled, in
 // a file zvpack did not write), the places past them 0, in whole words.
 constexpr std::size_t keyRoom = wholeFrame;
@@ -66,7 +76,7 @@ struct Shelf {
     std::size_t textSize = 0;
     std::uint32_t* info = nullptr;
     std::size_t count = 0;
-    std::size_t* marks = nullptr;
+    Mark* marks = nullptr;
     std::uint64_t* slots = nullptr;
     std::size_t slotCount = 0;
     std::size_t distinct = 0;
@@ -247,6 +257,8 @@ bool readOnto(Shelf& s, const unsigned char* data, std::size_t size, int n)
         }
     s.text = text;
     ok = ok && capacity >= used + textSlack;
+    if (ok)
+        std::memset(text + used, 0, textSlack);
     if (!ok || used > maxTextSize)
         return false;
     s.textSize = used;
@@ -268,8 +280,7 @@ zvdb_status addFile(Shelf& s, const unsigned char* data, std::size_t size, int n
     if (info)
         s.info = info;
     std::size_t markCount = (count + markEvery - 1) / markEvery;
-    auto* marks = info ? static_cast<std::size_t*>(std::realloc(s.marks, (markCount ? markCount : 1) * sizeof(std::size_t)))
-                       : nullptr;
+    auto* marks = info ? static_cast<Mark*>(std::realloc(s.marks, (markCount ? markCount : 1) * sizeof(Mark))) : nullptr;
     if (marks)
         s.marks = marks;
     if (!info || !marks || !roomInTable(s, more)) {
@@ -283,10 +294,13 @@ zvdb_status addFile(Shelf& s, const unsigned char* data, std::size_t size, int n
         std::size_t size = t[n] == '\n' ? static_cast<std::size_t>(n)
                                         : static_cast<std::size_t>(static_cast<const char*>(std::memchr(t + n, '\n', s.textSize - pos - n)) - t);
         std::size_t extra = size - static_cast<std::size_t>(n);
+        Mark& mark = s.marks[i / markEvery];
         if (i % markEvery == 0)
-            s.marks[i / markEvery] = pos;
+            mark = Mark{pos, 0, true};
         std::uint32_t mask = 0;
         bool repeat = insert(s, n, pos, size, mask);
+        mark.repeats |= std::uint64_t{repeat} << (i % markEvery);
+        mark.plain = mark.plain && extra == 0;
         s.info[i] = mask | (repeat ? repeatBit : 0) |
                     (extra < extraMore ? static_cast<std::uint32_t>(extra) : extraMore) << extraShift;
         pos += size + 1;
@@ -434,7 +448,7 @@ int zvdb_words_get(const zvdb_words* words, int length, size_t index, const char
     if (index >= s.count)
         return 0;
     std::size_t i = index / zv::markEvery * zv::markEvery;
-    std::size_t pos = s.marks[index / zv::markEvery];
+    std::size_t pos = s.marks[index / zv::markEvery].place;
     for (; i < index; ++i)
         pos += zv::entrySize(s, length, i, pos) + 1;
     *text = s.text + pos;
@@ -501,35 +515,58 @@ size_t zvdb_words_match(const zvdb_words* words, const char* pattern, zvdb_found
             care[i / 8] |= std::uint64_t{0xFF} << (8 * (i % 8));
         }
     int words8 = (n + 7) / 8;
-    zv::Report report{found, context};
-    zv::forEachDistinct(words->shelves[n - 1], n, report, [&](const char* t, std::size_t size, std::uint32_t info) {
-        if (mask & ~info)
-            return;
-        // An entry of its letters alone, the most, is compared a word at a
-        // time, lower case (its letters, and '?', with 0x20 set), reading
-        // into the next entry or the slack. The words are little-endian.
-        if (size == static_cast<std::size_t>(n) && std::endian::native == std::endian::little) {
-            for (int w = 0; w < words8; ++w) {
-                std::uint64_t x;
-                std::memcpy(&x, t + 8 * w, 8);
-                if (((x | 0x2020202020202020u) & care[w]) != want[w])
-                    return;
-            }
-            report(t, size);
-            return;
+    auto fitsWords = [&](const char* t) {
+        std::uint64_t differ = 0;
+        for (int w = 0; w < words8; ++w) {
+            std::uint64_t x;
+            std::memcpy(&x, t + 8 * w, 8);
+            differ |= ((x | 0x2020202020202020u) & care[w]) ^ want[w];
         }
-        // A '?' of an entry is a place no byte filled: only a '?' fits it.
+        return differ == 0;
+    };
+    // A '?' of an entry is a place no byte filled: only a '?' fits it.
+    auto fitsText = [&](const char* t, std::size_t size) {
         int k = 0;
         for (std::size_t i = 0; i < size; ++i) {
             auto c = static_cast<unsigned char>(t[i]);
             if (!zv::isLetterChar(c))
                 continue;
             if (squares[k] != '?' && squares[k] != zv::lowerChar(c))
-                return;
+                return false;
             ++k;
         }
-        report(t, size);
-    });
+        return true;
+    };
+    // A run of entries all their letters alone (the most) is read from the
+    // text alone, a word of 8 letters at a time, lower case (its letters,
+    // and '?', with 0x20 set), reading into the next entry or the slack.
+    // The others step by their info, and read the text of an entry only
+    // when it has the pattern's letters.
+    const zv::Shelf& s = words->shelves[n - 1];
+    zv::Report report{found, context};
+    std::size_t step = static_cast<std::size_t>(n) + 1;
+    for (std::size_t first = 0; first < s.count && !report.stopped; first += zv::markEvery) {
+        const zv::Mark& mark = s.marks[first / zv::markEvery];
+        std::size_t last = std::min(first + zv::markEvery, s.count);
+        const char* t = s.text + mark.place;
+        if (mark.plain && std::endian::native == std::endian::little) {
+            // The run's fits as bits first, with no branch on each.
+            std::uint64_t fit = 0;
+            for (std::size_t j = 0; j < last - first; ++j)
+                fit |= std::uint64_t{fitsWords(t + j * step)} << j;
+            for (fit &= ~mark.repeats; fit && !report.stopped; fit &= fit - 1)
+                report(t + static_cast<std::size_t>(std::countr_zero(fit)) * step, static_cast<std::size_t>(n));
+            continue;
+        }
+        std::size_t pos = mark.place;
+        for (std::size_t i = first; i < last && !report.stopped; ++i) {
+            std::uint32_t info = s.info[i];
+            std::size_t size = zv::entrySize(s, n, i, pos);
+            if (!(info & zv::repeatBit) && !(mask & ~info) && fitsText(s.text + pos, size))
+                report(s.text + pos, size);
+            pos += size + 1;
+        }
+    }
     return report.count;
 }
 

@@ -354,6 +354,61 @@ TEST(Words, PatternsAndAnagramsWithBlanks)
             << c.letters << " blanks " << c.blanks << " whole " << c.whole;
 }
 
+// Runs of 64 entries, all their letters alone or not, repeats among them
+// and across files added one after the other: every pattern finds each
+// distinct entry that fits once, in file order.
+TEST(Words, MatchOverRunsOfEntries)
+{
+    std::vector<std::string> entries;
+    for (int i = 0; i < 300; ++i) {
+        std::string e = {char('a' + i % 3), char('a' + i / 3 % 5), char('a' + i / 15 % 7), 'x', char('a' + i % 11)};
+        if (i % 7 == 3)
+            e = entries[static_cast<std::size_t>(i / 2)];  // a repeat
+        if (i == 150)
+            e = "ab-cxa";
+        if (i == 151)
+            e = "Ab cxa";
+        entries.push_back(e);
+    }
+    Words w = setOf(std::vector<std::string>(entries.begin(), entries.begin() + 100));
+    Words rest = setOf(std::vector<std::string>(entries.begin() + 100, entries.end()));
+    for (int n : {5}) {
+        const char* text;
+        size_t size;
+        for (size_t i = 0; zvdb_words_get(rest.get(), n, i, &text, &size); ++i) {
+            std::string file = [&] {
+                zvdb_writer* writer = nullptr;
+                EXPECT_EQ(zvdb_writer_new(&writer, n), ZVDB_OK);
+                EXPECT_EQ(zvdb_writer_add(writer, text, size), ZVDB_OK);
+                EXPECT_EQ(zvdb_writer_finish(writer), ZVDB_OK);
+                size_t k = 0;
+                const unsigned char* b = zvdb_writer_bytes(writer, &k);
+                std::string bytes(reinterpret_cast<const char*>(b), k);
+                zvdb_writer_free(writer);
+                return bytes;
+            }();
+            ASSERT_EQ(zvdb_words_add_file(w.get(), file.data(), file.size(), n), ZVDB_OK);  // one entry a file
+        }
+    }
+    ASSERT_EQ(zvdb_words_count(w.get(), 5), entries.size());
+    for (std::string pattern : {"?????", "a????", "??c?a", "ab?xa", "AB?XA", "???x?", "????k", "zzzzz"}) {
+        std::vector<std::string> want;
+        std::set<std::string> seen;
+        for (const std::string& e : entries) {
+            std::string letters;
+            for (char c : e)
+                if (c != '-' && c != ' ')
+                    letters += static_cast<char>(c | 0x20);
+            bool fit = true;
+            for (size_t i = 0; i < 5; ++i)
+                fit = fit && (pattern[i] == '?' || (pattern[i] | 0x20) == letters[i]);
+            if (fit && seen.insert(e).second)
+                want.push_back(e);
+        }
+        EXPECT_EQ(matching(w.get(), pattern), want) << pattern;
+    }
+}
+
 TEST(Words, FoundStopsTheSearch)
 {
     Words w = setOf(small);
