@@ -541,7 +541,8 @@ size_t zvdb_words_match(const zvdb_words* words, const char* pattern, zvdb_found
     // text alone, a word of 8 letters at a time, lower case (its letters,
     // and '?', with 0x20 set), reading into the next entry or the slack.
     // The others step by their info, and read the text of an entry only
-    // when it has the pattern's letters.
+    // when it has the pattern's letters: a word at a time too when it is
+    // its letters alone.
     const zv::Shelf& s = words->shelves[n - 1];
     zv::Report report{found, context};
     std::size_t step = static_cast<std::size_t>(n) + 1;
@@ -562,7 +563,11 @@ size_t zvdb_words_match(const zvdb_words* words, const char* pattern, zvdb_found
         for (std::size_t i = first; i < last && !report.stopped; ++i) {
             std::uint32_t info = s.info[i];
             std::size_t size = zv::entrySize(s, n, i, pos);
-            if (!(info & zv::repeatBit) && !(mask & ~info) && fitsText(s.text + pos, size))
+            bool fit = !(mask & ~info) && (size == static_cast<std::size_t>(n) &&
+                                                   std::endian::native == std::endian::little
+                                               ? fitsWords(s.text + pos)
+                                               : fitsText(s.text + pos, size));
+            if (fit && !(info & zv::repeatBit))
                 report(s.text + pos, size);
             pos += size + 1;
         }
