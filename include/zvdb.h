@@ -207,6 +207,89 @@ ZVDB_API void zvdb_writer_empty(zvdb_writer *writer);
 /* Frees a writer; writer may be null (nothing is done). */
 ZVDB_API void zvdb_writer_free(zvdb_writer *writer);
 
+/* Words: the fold of a player's input, spelled-out letters, and a word set
+   that answers a game's questions. Every text these calls give is not
+   terminated; a text of an entry has no line end. */
+
+/* The text an entry (a line without its line end) reads back as: what
+   zvunpack prints for it after zvpack, without the line end; its letters
+   are the entry's number of letters (zvdb_letters). entry may be null when
+   size is 0; text may be null when capacity is 0. *text_size is always
+   set: ZVDB_OK and the size of the text written; ZVDB_TOO_LONG (more than
+   1022 bytes or 40 letters) and ZVDB_NO_LETTERS as zvdb_writer_add, 0;
+   ZVDB_NO_ROOM, the size needed, nothing written. At most
+   size + ZVDB_MAX_LENGTH bytes suffice. */
+ZVDB_API zvdb_status zvdb_fold(const char *entry, size_t size, char *text, size_t capacity, size_t *text_size);
+
+/* The entry with every ISO 8859-1 letter that has no base letter spelt
+   out: ß as ss, Æ æ as AE ae, Þ þ as TH th, in an ISO 8859-1 or a UTF-8
+   line alike (the line stays in its encoding: a UTF-8 line keeps its size,
+   an ISO 8859-1 line grows a byte for each); every other byte as it is.
+   entry may be null when size is 0, spelt when capacity is 0. ZVDB_OK
+   with *spelt_size the size written; ZVDB_NO_ROOM with *spelt_size the
+   size needed, nothing written. 2 * size bytes always suffice. */
+ZVDB_API zvdb_status zvdb_spell_out(const char *entry, size_t size, char *spelt, size_t capacity,
+                                    size_t *spelt_size);
+
+/* A word set: the entries of a database held in memory, for the questions
+   a game asks. It holds each file's text once and builds its index as it
+   is filled. A set being filled (zvdb_words_add_file) is one thread's;
+   once filled it is read-only, and any number of threads may ask it at
+   once. */
+typedef struct zvdb_words zvdb_words;
+/* An empty set in *words (null on failure): ZVDB_OK or ZVDB_NO_MEMORY. */
+ZVDB_API zvdb_status zvdb_words_new(zvdb_words **words);
+/* One file's entries (size bytes at data, a file of word length length),
+   after those of its length the set has; data is copied and may go once
+   this returns (null when size is 0). ZVDB_BAD_LENGTH for a length outside
+   1..40, ZVDB_NO_MEMORY (the set then holds what it held before). Texts
+   given by zvdb_words_get before are no longer valid. */
+ZVDB_API zvdb_status zvdb_words_add_file(zvdb_words *words, const void *data, size_t size, int length);
+/* A new set in *words of every words.1 ... words.40 in folder (the current
+   folder for null or ""); a missing length is empty, so a folder without
+   any file gives an empty set. ZVDB_READ_ERROR (errno says why, *words
+   null) when a file is there but cannot be read; ZVDB_NO_MEMORY. */
+ZVDB_API zvdb_status zvdb_words_open(zvdb_words **words, const char *folder);
+/* The entries of that length, every one as stored (duplicates too); for
+   length 0, of all lengths; 0 for any other length. */
+ZVDB_API size_t zvdb_words_count(const zvdb_words *words, int length);
+/* 1 and the entry at index (from 0) of that length, in file order (index i
+   is zvunpack's line i + 1), in *text and *size: valid until the set is
+   changed or freed. 0, leaving them as they are, past the end or for a
+   length outside 1..40. */
+ZVDB_API int zvdb_words_get(const zvdb_words *words, int length, size_t index, const char **text, size_t *size);
+#define ZVDB_EXACT 0      /* letters, their case and the modifiers all as the entry's */
+#define ZVDB_ANY_CASE 1   /* the same, case aside */
+#define ZVDB_LETTERS 2    /* the letters alone: case, spaces, apostrophes and hyphens aside */
+/* 1 when the word, folded as zvdb_fold folds it, is an entry under match;
+   0 when not, for a word zvdb_fold refuses, and for another match. word
+   may be null when size is 0. */
+ZVDB_API int zvdb_words_contains(const zvdb_words *words, const char *word, size_t size, int match);
+/* Called with each entry found (its text valid during the call); return 0
+   to stop. */
+typedef int (*zvdb_found)(void *context, const char *text, size_t size);
+/* The entries that fit pattern (a string), one character a square: a
+   letter (A to Z, case aside) or '?' for any letter; an entry's spaces,
+   apostrophes and hyphens take no square ("rock 'n' roll" fits
+   "r??kn?o?l"). A pattern of anything else, of no square or of more than
+   40 matches nothing. Each distinct text once, in file order, to found
+   (with context); returns how many were reported, and stops when found
+   returns 0 (that one counted). found may be null: then it counts. */
+ZVDB_API size_t zvdb_words_match(const zvdb_words *words, const char *pattern, zvdb_found found, void *context);
+/* The entries made of letters (a string; case aside, accents taken off as
+   the fold takes them; anything but a letter is left out) and blanks
+   squares that any letter fills (0 or more). whole nonzero: the entries
+   whose letters are exactly those letters and as many others as there are
+   blanks. whole zero (a rack): the entries whose letters can all be taken
+   from them, of any length, the longest first. Each distinct text once,
+   length by length, in file order within a length; found, its return and
+   the count as zvdb_words_match's. letters of more than 1022 bytes, or
+   blanks below 0, find nothing. */
+ZVDB_API size_t zvdb_words_anagrams(const zvdb_words *words, const char *letters, int blanks, int whole,
+                                    zvdb_found found, void *context);
+/* Frees the set and every text it gave; null is allowed. */
+ZVDB_API void zvdb_words_free(zvdb_words *words);
+
 #ifdef __cplusplus
 }
 #endif

@@ -10,6 +10,11 @@
  *   writer.finish();
  *   auto bytes = writer.bytes();   // bytes.data(), bytes.size(): words.5
  *
+ *   zvdb::Words words = zvdb::Words::open("db");
+ *   words.contains(zvdb::fold("Crème"));      // as zvunpack prints it: "Creme"
+ *   for (const std::string& entry : words.match("a?p?e"))
+ *       std::cout << entry << '\n';
+ *
  * Failures throw zvdb::Error, whose status() is the zvdb_status (and
  * error_number() errno's value for ZVDB_READ_ERROR). Readers and writers
  * own their C objects and move, but do not copy; a writer moved from
@@ -23,11 +28,14 @@
 #include <cerrno>
 #include <cstddef>
 #include <cstring>
+#include <exception>
 #include <iterator>
 #include <stdexcept>
 #include <string>
 #include <string_view>
+#include <type_traits>
 #include <utility>
+#include <vector>
 
 namespace zvdb {
 
@@ -230,6 +238,154 @@ private:
     }
 
     zvdb_writer* writer_ = nullptr;
+};
+
+// The text an entry reads back as (zvdb_fold): "Crème" as "Creme". Throws
+// ZVDB_TOO_LONG or ZVDB_NO_LETTERS.
+inline std::string fold(std::string_view entry)
+{
+    std::string text(entry.size() + ZVDB_MAX_LENGTH, '\0');
+    std::size_t size = 0;
+    detail::check(zvdb_fold(entry.data(), entry.size(), &text[0], text.size(), &size));
+    text.resize(size);
+    return text;
+}
+
+// The entry with ß, Æ, æ, Þ and þ spelt out (zvdb_spell_out), in its own
+// encoding.
+inline std::string spell_out(std::string_view entry)
+{
+    std::string spelt(2 * entry.size(), '\0');
+    std::size_t size = 0;
+    detail::check(zvdb_spell_out(entry.data(), entry.size(), spelt.empty() ? nullptr : &spelt[0], spelt.size(), &size));
+    spelt.resize(size);
+    return spelt;
+}
+
+// A word set: the entries of a database in memory, for a game's questions
+// (zvdb_words_*). Read-only once filled: threads may ask one set at once.
+// Owns its C object; moves, does not copy.
+class Words {
+public:
+    // An empty set, to fill with add_file.
+    Words() { detail::check(zvdb_words_new(&words_)); }
+    // Every words.1 ... words.40 in folder ("" the current folder); a
+    // missing length is empty.
+    static Words open(const std::string& folder)
+    {
+        zvdb_words* words = nullptr;
+        zvdb_status status = zvdb_words_open(&words, folder.c_str());
+        if (status == ZVDB_READ_ERROR) {
+            int e = errno;
+            throw Error(status, folder + ": " + std::strerror(e));
+        }
+        detail::check(status);
+        return Words(words);
+    }
+
+    Words(Words&& other) noexcept : words_(std::exchange(other.words_, nullptr)) {}
+    Words& operator=(Words&& other) noexcept
+    {
+        std::swap(words_, other.words_);
+        return *this;
+    }
+    Words(const Words&) = delete;
+    Words& operator=(const Words&) = delete;
+    ~Words() { zvdb_words_free(words_); }
+
+    // One file's entries (copied), after those of its length.
+    void add_file(const void* data, std::size_t size, int length)
+    {
+        detail::check(zvdb_words_add_file(words_, data, size, length));
+    }
+    // The entries of that length, duplicates too; length 0: of all.
+    std::size_t count(int length = 0) const noexcept { return zvdb_words_count(words_, length); }
+    // The entry at index of that length, in file order, valid until the
+    // set changes; an empty view past the end (no entry is empty).
+    std::string_view get(int length, std::size_t index) const noexcept
+    {
+        const char* text = nullptr;
+        std::size_t size = 0;
+        return zvdb_words_get(words_, length, index, &text, &size) ? std::string_view(text, size)
+                                                                   : std::string_view();
+    }
+    // Whether the word, folded, is an entry under match (ZVDB_EXACT,
+    // ZVDB_ANY_CASE, ZVDB_LETTERS).
+    bool contains(std::string_view word, int match = ZVDB_ANY_CASE) const noexcept
+    {
+        return zvdb_words_contains(words_, word.data() ? word.data() : "", word.size(), match) != 0;
+    }
+
+    // The distinct entries that fit pattern (zvdb_words_match).
+    std::vector<std::string> match(const std::string& pattern) const
+    {
+        std::vector<std::string> found;
+        match(pattern, [&found](std::string_view text) { found.emplace_back(text); });
+        return found;
+    }
+    // Calls f(std::string_view) with each; f may return a bool, false to
+    // stop. Returns how many were reported. What f throws comes out here.
+    template <class F>
+    std::size_t match(const std::string& pattern, F&& f) const
+    {
+        Call<F> call{f};
+        std::size_t n = zvdb_words_match(words_, pattern.c_str(), &Call<F>::found, &call);
+        call.rethrow();
+        return n;
+    }
+
+    // The distinct anagrams of letters with blanks (whole), or the entries
+    // made from some of them (a rack, the longest first).
+    std::vector<std::string> anagrams(const std::string& letters, int blanks = 0, bool whole = true) const
+    {
+        std::vector<std::string> found;
+        anagrams(letters, blanks, whole, [&found](std::string_view text) { found.emplace_back(text); });
+        return found;
+    }
+    template <class F>
+    std::size_t anagrams(const std::string& letters, int blanks, bool whole, F&& f) const
+    {
+        Call<F> call{f};
+        std::size_t n = zvdb_words_anagrams(words_, letters.c_str(), blanks, whole, &Call<F>::found, &call);
+        call.rethrow();
+        return n;
+    }
+
+    zvdb_words* get() const noexcept { return words_; }
+
+private:
+    explicit Words(zvdb_words* words) noexcept : words_(words) {}
+
+    // The callable behind a zvdb_found: what it throws is kept, the search
+    // stopped, and thrown again once the library has returned.
+    template <class F>
+    struct Call {
+        F& f;
+        std::exception_ptr thrown{};
+
+        static int found(void* context, const char* text, std::size_t size)
+        {
+            auto* call = static_cast<Call*>(context);
+            try {
+                if constexpr (std::is_void_v<std::invoke_result_t<F&, std::string_view>>) {
+                    call->f(std::string_view(text, size));
+                    return 1;
+                } else {
+                    return call->f(std::string_view(text, size)) ? 1 : 0;
+                }
+            } catch (...) {
+                call->thrown = std::current_exception();
+                return 0;
+            }
+        }
+        void rethrow() const
+        {
+            if (thrown)
+                std::rethrow_exception(thrown);
+        }
+    };
+
+    zvdb_words* words_ = nullptr;
 };
 
 }  // namespace zvdb

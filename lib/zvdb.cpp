@@ -12,6 +12,7 @@
 #include "fold.h"
 #include "format.h"
 #include "utf8.h"
+#include "whole_file.h"
 
 #include <array>
 #include <bit>
@@ -127,6 +128,41 @@ bool makeRoom(zvdb_writer& w)
     w.bytes = bytes;
     w.capacity = capacity;
     return true;
+}
+
+zvdb_status readWhole(std::FILE* f, unsigned char*& bytes, std::size_t& size)
+{
+    bytes = nullptr;
+    size = 0;
+    std::size_t capacity = 0;
+    for (;;) {
+        if (size == capacity) {
+            std::size_t more = capacity ? 2 * capacity : 1 << 16;
+            auto* grown = static_cast<unsigned char*>(std::realloc(bytes, more));
+            if (!grown) {
+                std::free(bytes);
+                std::fclose(f);
+                bytes = nullptr;
+                return ZVDB_NO_MEMORY;
+            }
+            bytes = grown;
+            capacity = more;
+        }
+        std::size_t k = std::fread(bytes + size, 1, capacity - size, f);
+        size += k;
+        if (k == 0)
+            break;
+    }
+    bool failed = std::ferror(f);
+    int e = errno;
+    std::fclose(f);
+    if (failed) {
+        std::free(bytes);
+        bytes = nullptr;
+        errno = e;
+        return ZVDB_READ_ERROR;
+    }
+    return ZVDB_OK;
 }
 
 }  // namespace zv
@@ -271,32 +307,9 @@ zvdb_status zvdb_reader_open(zvdb_reader** reader, const char* path)
         return ZVDB_BAD_LENGTH;
     }
     unsigned char* bytes = nullptr;
-    std::size_t size = 0, capacity = 0;
-    for (;;) {
-        if (size == capacity) {
-            std::size_t more = capacity ? 2 * capacity : 1 << 16;
-            auto* grown = static_cast<unsigned char*>(std::realloc(bytes, more));
-            if (!grown) {
-                std::free(bytes);
-                std::fclose(f);
-                return ZVDB_NO_MEMORY;
-            }
-            bytes = grown;
-            capacity = more;
-        }
-        std::size_t k = std::fread(bytes + size, 1, capacity - size, f);
-        size += k;
-        if (k == 0)
-            break;
-    }
-    bool failed = std::ferror(f);
-    int e = errno;
-    std::fclose(f);
-    if (failed) {
-        std::free(bytes);
-        errno = e;
-        return ZVDB_READ_ERROR;
-    }
+    std::size_t size = 0;
+    if (zvdb_status read = zv::readWhole(f, bytes, size))
+        return read;
     zvdb_status status = zvdb_reader_new(reader, bytes, size, length);
     if (status != ZVDB_OK) {
         std::free(bytes);

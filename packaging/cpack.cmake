@@ -35,7 +35,9 @@ a line, and writes it as a database of one small file per number of
 letters, each entry coded against the entry before it of the same
 length. zvunpack prints the entries of one database file back. The round
 trip keeps the letters, their case, and the spaces, apostrophes and
-hyphens before a letter.")
+hyphens before a letter. zvfind finds the entries of a database that fit
+a crossword's pattern, the anagrams of a set of letters and the words of
+a rack, and whether a word is an entry.")
 
 # One package per component. The programs link libzvdb statically, so
 # zvtools needs no libzvdb1. libzvdb1 has the shlibs file that gives a

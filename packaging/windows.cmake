@@ -1,6 +1,6 @@
 # Windows: `cpack -G ZIP` in the build folder makes
 # zvtools-VERSION-win64.zip, a folder zvtools-VERSION-win64/ holding what
-# `cmake --install` installs: bin/zvpack.exe and bin/zvunpack.exe, the
+# `cmake --install` installs: bin/zvpack.exe, bin/zvunpack.exe and bin/zvfind.exe, the
 # licence and README.txt (packaging/README-windows.txt, for Windows users,
 # with the release filled in), and the man pages as plain text in doc/ (UTF-8),
 # all text with CR LF line ends so that any Windows editor shows it; and
@@ -15,6 +15,7 @@ if(CMAKE_RC_COMPILER)
   enable_language(RC)
   foreach(spec "zvpack;VFT_APP;zvpack.exe;pack a word list into a word database"
                "zvunpack;VFT_APP;zvunpack.exe;print the entries of a word database file"
+               "zvfind;VFT_APP;zvfind.exe;find the entries of a word database by pattern or letters"
                "zvdb;VFT_DLL;libzvdb-1.dll;libzvdb, the word database read and written")
     list(GET spec 0 ZV_RC_NAME)
     list(GET spec 1 ZV_RC_TYPE)
@@ -35,7 +36,7 @@ function(zv_windows_text in out)
 endfunction()
 
 set(doc ${CMAKE_CURRENT_BINARY_DIR}/windows-doc)
-foreach(page zvpack.1 zvunpack.1 zvdb.5)
+foreach(page zvpack.1 zvunpack.1 zvfind.1 zvdb.5)
   string(REGEX REPLACE "\\.[0-9]$" ".txt" name ${page})
   zv_windows_text(${PROJECT_BINARY_DIR}/man/${page} ${doc}/doc/${name} -DGROFF=${ZV_GROFF})
 endforeach()

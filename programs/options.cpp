@@ -19,16 +19,31 @@ namespace {
 #define ZV_MANUAL(section, page) "man " section page
 #endif
 
-[[noreturn]] void finishPrinting()
+[[noreturn]] void finishPrinting(int failure)
 {
     if (std::fflush(stdout) != 0 || std::ferror(stdout)) {
         std::fputs("Error writing standard output\n", stderr);
-        std::exit(EXIT_FAILURE);
+        std::exit(failure);
     }
     std::exit(EXIT_SUCCESS);
 }
 
 }  // namespace
+
+void printHelp(const ProgramText& text, int failure)
+{
+    std::fputs(text.usage, stdout);
+    std::fputs(text.about, stdout);
+    finishPrinting(failure);
+}
+
+void printVersion(const ProgramText& text, int failure)
+{
+    std::printf("%s (zvtools) %s\n"
+                "Free software under the MIT licence (Expat), without warranty.\n",
+                text.name, ZVDB_VERSION_STRING);
+    finishPrinting(failure);
+}
 
 const ProgramText packText = {
     "zvpack",
@@ -40,10 +55,14 @@ const ProgramText packText = {
     "number of letters, words.1 to words.40. The new files take the place\n"
     "of the old ones only when the whole list is written.\n"
     "\n"
-    "  -          read the list from the standard input\n"
-    "  --         end of options: zvpack -- --help packs a list named --help\n"
-    "  --help     print this help\n"
-    "  --version  print the version\n"
+    "  -            read the list from the standard input\n"
+    "  --spell-out  first, before LIST: pack each line with the letters that\n"
+    "               have no base letter spelt out (sharp s as ss, ash as AE\n"
+    "               and ae, thorn as TH and th); the database is read as any\n"
+    "               other\n"
+    "  --           end of options: zvpack -- --help packs a list named --help\n"
+    "  --help       print this help\n"
+    "  --version    print the version\n"
     "\n"
     "The manual: " ZV_MANUAL("", "zvpack") "; the format: " ZV_MANUAL("5 ", "zvdb") ".\n",
 };
@@ -65,20 +84,44 @@ const ProgramText unpackText = {
     "The manual: " ZV_MANUAL("", "zvunpack") "; the format: " ZV_MANUAL("5 ", "zvdb") ".\n",
 };
 
+const ProgramText findText = {
+    "zvfind",
+    "Usage: zvfind PATTERN [FOLDER]\n"
+    "       zvfind --letters LETTERS [FOLDER]\n"
+    "       zvfind --rack LETTERS [FOLDER]\n"
+    "       zvfind --is WORD [FOLDER]\n"
+    "       zvfind --count [FOLDER]\n",
+    "\n"
+    "zvfind asks the word database in FOLDER (the current folder by default),\n"
+    "words.1 to words.40, and prints the entries it finds one a line, as\n"
+    "zvunpack prints them.\n"
+    "\n"
+    "  PATTERN            the entries that fit PATTERN, a letter or ? (any\n"
+    "                     letter) a square; case aside, and an entry's spaces,\n"
+    "                     apostrophes and hyphens take no square\n"
+    "  --letters LETTERS  anagrams: the entries of exactly those letters, a ?\n"
+    "                     for a blank that any letter fills\n"
+    "  --rack LETTERS     the entries made from some of those letters, a ? a\n"
+    "                     blank; the longest first\n"
+    "  --is WORD          no output: status 0 when WORD is an entry, case aside\n"
+    "  --count            the entries of each length present, then of all\n"
+    "  --                 end of options\n"
+    "  --help             print this help\n"
+    "  --version          print the version\n"
+    "\n"
+    "Status 0 when something is found, 1 when nothing is, 2 for a usage error\n"
+    "or a file that cannot be read.\n"
+    "\n"
+    "The manual: " ZV_MANUAL("", "zvfind") ".\n",
+};
+
 const char* fileArgument(int argc, char** argv, const ProgramText& text)
 {
     int first = 1;
-    if (argc == 2 && std::strcmp(argv[1], "--help") == 0) {
-        std::fputs(text.usage, stdout);
-        std::fputs(text.about, stdout);
-        finishPrinting();
-    }
-    if (argc == 2 && std::strcmp(argv[1], "--version") == 0) {
-        std::printf("%s (zvtools) %s\n"
-                    "Free software under the MIT licence (Expat), without warranty.\n",
-                    text.name, ZVDB_VERSION_STRING);
-        finishPrinting();
-    }
+    if (argc == 2 && std::strcmp(argv[1], "--help") == 0)
+        printHelp(text, EXIT_FAILURE);
+    if (argc == 2 && std::strcmp(argv[1], "--version") == 0)
+        printVersion(text, EXIT_FAILURE);
     if (argc > 1 && std::strcmp(argv[1], "--") == 0)
         first = 2;
     if (argc - first != 1) {

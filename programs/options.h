@@ -21,6 +21,13 @@ struct ProgramText {
 
 extern const ProgramText packText;
 extern const ProgramText unpackText;
+extern const ProgramText findText;
+
+// What --help and --version print, on the standard output; then the
+// program ends, with status 0, or failure when the standard output cannot
+// be written.
+[[noreturn]] void printHelp(const ProgramText& text, int failure);
+[[noreturn]] void printVersion(const ProgramText& text, int failure);
 
 // The one file argument of the command line: a name, or "-" for the
 // standard input. Ends the program for --help and --version (status 0, or

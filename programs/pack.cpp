@@ -15,13 +15,25 @@ namespace zv {
 
 namespace {
 
-// Codes one line (without its line end) into the writer of its length.
-void encode(PackRun& run, std::string_view line)
+// A line spelt out (--spell-out), with room after it as the list's lines
+// have: ISO 8859-1 lines grow by a byte for each letter spelt out.
+char spelt[2 * maxLineLength + ZVDB_ENTRY_PADDING];
+
+// Codes one line (without its line end) into the writer of its length: the
+// line as read, or spelt out when spellOut is set. Messages name the line
+// as read.
+void encode(PackRun& run, std::string_view line, bool spellOut)
 {
     int letters = 0;
+    std::string_view entry = line;
+    if (spellOut) {
+        std::size_t size = 0;
+        zvdb_spell_out(line.data(), line.size(), spelt, sizeof spelt - ZVDB_ENTRY_PADDING, &size);
+        entry = std::string_view(spelt, size);
+    }
     // The list's lines lie in a buffer with room after each.
     static_assert(lineSlack >= ZVDB_ENTRY_PADDING);
-    switch (zvdb_writers_add_padded(run.writers.data(), line.data(), line.size(), &letters)) {
+    switch (zvdb_writers_add_padded(run.writers.data(), entry.data(), entry.size(), &letters)) {
     case ZVDB_OK:
         entryWritten(run, letters);
         break;
@@ -39,14 +51,14 @@ void encode(PackRun& run, std::string_view line)
 
 }  // namespace
 
-void pack(PackRun& run, int fd, const char* name)
+void pack(PackRun& run, int fd, const char* name, bool spellOut)
 {
     openall(run, fd);
     std::string_view line;
     for (;;) {
         LineStatus status = nextLine(run.list, line);
         if (status == LineStatus::line)
-            encode(run, line);
+            encode(run, line, spellOut);
         else if (status == LineStatus::longLine)
             std::fputs("Skipping long entry\n", stderr);
         else if (status == LineStatus::error)

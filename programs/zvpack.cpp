@@ -1,6 +1,7 @@
 // zvpack: builds the word database from a word list in UTF-8 or ISO 8859-1.
 //
-//   zvpack LIST        (- for the standard input; see options.h)
+//   zvpack LIST              (- for the standard input; see options.h)
+//   zvpack --spell-out LIST  ß as ss, Æ æ as AE ae, Þ þ as TH th first
 //
 // Writes words.1 to words.40 into the current folder, one file per number
 // of letters, for the lengths that occur in the list. The files of a run
@@ -13,6 +14,7 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 
 namespace {
 
@@ -27,12 +29,19 @@ int main(int argc, char** argv)
     zv::openStandardStreams();
     zv::ignoreFileSizeSignal();
     zv::catchEndingSignals([] { zv::removeTemporaryFiles(run); });
+    // --spell-out stands first; the rest is the command line as always.
+    bool spellOut = argc > 1 && std::strcmp(argv[1], "--spell-out") == 0;
+    if (spellOut) {
+        argv[1] = argv[0];
+        --argc;
+        ++argv;
+    }
     const char* list = zv::fileArgument(argc, argv, zv::packText);
     int fd = zv::isStandardInput(list) ? zv::standardInput() : zv::openInput(list);
     if (fd < 0) {
         std::fprintf(stderr, "Couldn't open \"%s\" for input\n", list);
         return EXIT_FAILURE;
     }
-    zv::pack(run, fd, list);
+    zv::pack(run, fd, list, spellOut);
     return EXIT_SUCCESS;
 }

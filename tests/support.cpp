@@ -52,6 +52,7 @@ std::string fromWindowsText(const std::string& text, const char* stream)
 
 std::string zvpack() { return program("zvpack", ZVPACK_PATH); }
 std::string zvunpack() { return program("zvunpack", ZVUNPACK_PATH); }
+std::string zvfind() { return program("zvfind", ZVFIND_PATH); }
 
 bool windowsPrograms()
 {

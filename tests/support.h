@@ -18,6 +18,7 @@ namespace fs = std::filesystem;
 // set (wine64 for Windows programs).
 std::string zvpack();
 std::string zvunpack();
+std::string zvfind();
 
 // The programs under test are Windows programs. Their standard output and
 // error stream must end every line in CR LF; run() hands them over with

@@ -87,5 +87,33 @@ int main(void)
         zvdb_decoder_free(decoder);
         free(out);
     }
+
+    /* The fold, the spelling-out and a word set of the same file. */
+    {
+        char folded[16];
+        zvdb_words *words = NULL;
+        size_t found = 0;
+        check(zvdb_fold("Cr\xC3\xA8me", 6, folded, sizeof folded, &size) == ZVDB_OK && size == 5 &&
+                  memcmp(folded, "Creme", 5) == 0,
+              "zvdb_fold");
+        check(zvdb_spell_out("Stra\xDF" "e", 6, folded, sizeof folded, &size) == ZVDB_OK && size == 7 &&
+                  memcmp(folded, "Strasse", 7) == 0,
+              "zvdb_spell_out");
+        check(zvdb_words_new(&words) == ZVDB_OK, "zvdb_words_new");
+        check(zvdb_words_add_file(words, file, sizeof file, 5) == ZVDB_OK, "zvdb_words_add_file");
+        check(zvdb_words_count(words, 0) == 4, "zvdb_words_count");
+        check(zvdb_words_get(words, 5, 3, &entry, &size) == 1 && size == 5 && memcmp(entry, "Apple", 5) == 0,
+              "zvdb_words_get");
+        check(zvdb_words_contains(words, "APPLY", 5, ZVDB_ANY_CASE) == 1 &&
+                  zvdb_words_contains(words, "APPLY", 5, ZVDB_EXACT) == 0 &&
+                  zvdb_words_contains(words, "a-m-p-l-e", 9, ZVDB_LETTERS) == 1,
+              "zvdb_words_contains");
+        check(zvdb_words_match(words, "a?p?e", NULL, NULL) == 3, "zvdb_words_match");
+        check(zvdb_words_anagrams(words, "pplea", 0, 1, NULL, &found) == 2, "zvdb_words_anagrams");
+        zvdb_words_free(words);
+        check(zvdb_words_open(&words, "/nonexistent") == ZVDB_OK && zvdb_words_count(words, 0) == 0,
+              "zvdb_words_open");
+        zvdb_words_free(words);
+    }
     return failures ? EXIT_FAILURE : EXIT_SUCCESS;
 }

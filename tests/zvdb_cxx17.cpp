@@ -10,6 +10,7 @@
 #include <cstdlib>
 #include <string>
 #include <string_view>
+#include <vector>
 
 int main()
 {
@@ -63,5 +64,17 @@ int main()
     check(decoded.substr(0, size + last) == text, "zvdb_decoder");
     zvdb_reader_free(nullptr);
     zvdb_writer_free(nullptr);
+#if __has_include("zvdb.hpp")
+    // The word set in C++ of the same file.
+    check(zvdb::fold("Cr\xC3\xA8me") == "Creme" && zvdb::spell_out("Stra\xC3\x9F" "e") == "Strasse", "zvdb::fold");
+    zvdb::Words words;
+    words.add_file(file.data(), file.size(), 6);
+    check(words.count() == 2 && words.get(6, 1) == "Polish" && words.get(6, 2).empty(), "zvdb::Words::get");
+    check(words.contains("POLISH") && !words.contains("POLISH", ZVDB_EXACT), "zvdb::Words::contains");
+    check(words.match("p?l?sh") == std::vector<std::string>{"polish", "Polish"}, "zvdb::Words::match");
+    std::size_t calls = 0;
+    check(words.anagrams("hsilop", 0, true, [&calls](std::string_view) { return ++calls < 1; }) == 1 && calls == 1,
+          "zvdb::Words::anagrams");
+#endif
     return failures ? EXIT_FAILURE : EXIT_SUCCESS;
 }

@@ -1,0 +1,625 @@
+// The word set (zvdb_words_*): the entries of a database in memory, and the
+// index that answers a game's questions, built as the set is filled.
+//
+// A length's entries are kept on a shelf of their own:
+//   - text: the entries' text as the reader prints it, each ended by '\n',
+//     in file order: held once, with nothing allocated per entry;
+//   - info: a word per entry, in file order: the letters it has (bit i for
+//     'a' + i), whether its text repeats an entry before it, and how many
+//     characters beyond its letters it has (so that a scan steps from one
+//     entry to the next without reading the text);
+//   - marks: for each run of 64 entries, the place in text of its first
+//     (for zvdb_words_get), which of them repeat an earlier text, and
+//     whether all are their letters alone (a scan of the pattern then
+//     steps through the text alone);
+//   - slots: a hash table of the distinct texts, keyed by their letters
+//     lower case (which the three matches of zvdb_words_contains share),
+//     open addressing with linear probing, each slot the text's place and
+//     32 bits of its key's hash, so that most probes that miss read no text.
+// match and anagrams scan info in file order and read the text of an entry
+// only when its letters may answer; an entry that repeats an earlier text
+// is passed over, so that each distinct text is reported once.
+//
+// Nothing changes a set but zvdb_words_add_file: the questions only read,
+// and threads may ask one set at once.
+#include "zvdb.h"
+
+#include "decoder.h"
+#include "encoder_rule.h"
+#include "fold_text.h"
+#include "format.h"
+#include "whole_file.h"
+
+#include <algorithm>
+#include <bit>
+#include <cerrno>
+#include <cstddef>
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <new>
+#include <string_view>
+
+namespace zv {
+
+namespace {
+
+// An entry's info word.
+constexpr std::uint32_t letterBits = (std::uint32_t{1} << 26) - 1;
+constexpr std::uint32_t repeatBit = std::uint32_t{1} << 26;
+constexpr int extraShift = 27;
+constexpr std::uint32_t extraMore = 31;  // 31 characters or more beyond the letters: look for '\n'
+
+constexpr std::size_t markEvery = 64;
+
+struct Mark {
+    std::size_t place;      // of the run's first entry
+    std::uint64_t repeats;  // bit j: entry j of the run repeats an earlier text
+    bool plain;             // every entry of the run is its letters alone
+};
+
+// A key: an entry's letters lower case ('?' for a place no byte filled, in
+// a file zvpack did not write), the places past them 0, in whole words.
+constexpr std::size_t keyRoom = wholeFrame;
+static_assert(keyRoom % 8 == 0 && keyRoom >= maxWordLength);
+
+// Readable bytes past a shelf's text, so that an entry's letters are read
+// a whole word at a time.
+constexpr std::size_t textSlack = 8;
+
+// The largest place a slot holds: texts of up to 4 GiB a length.
+constexpr std::size_t maxTextSize = 0xFFFFFFFE;
+
+struct Shelf {
+    char* text = nullptr;
+    std::size_t textSize = 0;
+    std::uint32_t* info = nullptr;
+    std::size_t count = 0;
+    Mark* marks = nullptr;
+    std::uint64_t* slots = nullptr;
+    std::size_t slotCount = 0;
+    std::size_t distinct = 0;
+};
+
+// The characters of an entry's text that are not letters: a space, an
+// apostrophe, a hyphen (the reader prints nothing else but letters and '?').
+constexpr bool isLetterChar(unsigned char c) { return c >= '?'; }
+constexpr unsigned char lowerChar(unsigned char c) { return static_cast<unsigned char>(c | 0x20); }
+
+// The key of the text at t (size bytes, or up to its '\n' for size 0) at
+// key, zeroed to keyRoom before; returns the mask of its letters.
+std::uint32_t keyOf(const char* t, std::size_t size, unsigned char* key)
+{
+    std::uint32_t mask = 0;
+    std::size_t k = 0;
+    for (std::size_t i = 0; i < size && k < maxWordLength; ++i) {
+        auto c = static_cast<unsigned char>(t[i]);
+        if (!isLetterChar(c))
+            continue;
+        c = lowerChar(c);
+        key[k++] = c;
+        if (c >= 'a' && c <= 'z')
+            mask |= std::uint32_t{1} << (c - 'a');
+    }
+    return mask;
+}
+
+std::uint64_t hashKey(const unsigned char* key, int n)
+{
+    std::uint64_t h = 0x243F6A8885A308D3u;
+    for (int i = 0; i < n; i += 8) {
+        std::uint64_t w;
+        std::memcpy(&w, key + i, 8);
+        h = (h ^ w) * 0x9E3779B97F4A7C15u;
+        h ^= h >> 29;
+    }
+    h *= 0xD6E8FEB86659FD93u;
+    return h ^ (h >> 32);
+}
+
+// A slot: its text's place + 1 in the low half (0: empty), the hash's high
+// half above; the slot a key starts at comes from that half alone, so that
+// the table grows without reading a text.
+constexpr std::uint32_t tagOf(std::uint64_t hash) { return static_cast<std::uint32_t>(hash >> 32); }
+constexpr std::size_t homeOf(std::uint32_t tag, std::size_t slotCount)
+{
+    return static_cast<std::size_t>((std::uint64_t{tag} * slotCount) >> 32);
+}
+constexpr std::size_t placeOf(std::uint64_t slot) { return static_cast<std::size_t>(slot & 0xFFFFFFFFu) - 1; }
+
+// The size of entry i's text, at place pos.
+inline std::size_t entrySize(const Shelf& s, int n, std::size_t i, std::size_t pos)
+{
+    std::uint32_t extra = s.info[i] >> extraShift;
+    if (extra < extraMore)
+        return static_cast<std::size_t>(n) + extra;
+    const char* from = s.text + pos + n + extraMore;
+    return static_cast<std::size_t>(static_cast<const char*>(std::memchr(from, '\n', s.textSize - (from - s.text))) -
+                                    (s.text + pos));
+}
+
+// Whether the text at t, ended by '\n', is the q.size() bytes of q (which
+// hold no '\n'): exactly, or case aside (every character of an entry's
+// text, and '\n', stays apart from the others with 0x20 set).
+template <bool AnyCase>
+bool sameText(const char* t, std::string_view q)
+{
+    for (std::size_t i = 0; i < q.size(); ++i) {
+        auto a = static_cast<unsigned char>(t[i]), b = static_cast<unsigned char>(q[i]);
+        if (AnyCase ? lowerChar(a) != lowerChar(b) : a != b)
+            return false;
+    }
+    return t[q.size()] == '\n';
+}
+
+bool sameLetters(const char* t, const unsigned char* key, int n)
+{
+    int k = 0;
+    for (; *t != '\n'; ++t) {
+        auto c = static_cast<unsigned char>(*t);
+        if (!isLetterChar(c))
+            continue;
+        if (k == n || lowerChar(c) != key[k])
+            return false;
+        ++k;
+    }
+    return k == n;
+}
+
+// Makes room in s's table for more distinct texts, at most 0.7 of its
+// slots taken; false, s as it was, when memory runs out.
+bool roomInTable(Shelf& s, std::size_t more)
+{
+    std::size_t need = s.distinct + more;
+    if (need * 10 <= s.slotCount * 7 && s.slotCount)
+        return true;
+    std::size_t count = need + need * 3 / 7 + 16;
+    auto* slots = static_cast<std::uint64_t*>(std::calloc(count, sizeof(std::uint64_t)));
+    if (!slots)
+        return false;
+    for (std::size_t i = 0; i < s.slotCount; ++i) {
+        std::uint64_t slot = s.slots[i];
+        if (!slot)
+            continue;
+        std::size_t p = homeOf(static_cast<std::uint32_t>(slot >> 32), count);
+        while (slots[p])
+            p = p + 1 == count ? 0 : p + 1;
+        slots[p] = slot;
+    }
+    std::free(s.slots);
+    s.slots = slots;
+    s.slotCount = count;
+    return true;
+}
+
+// Puts the entry at pos (size bytes, n letters) in the table, unless its
+// text is there already: then true, a repeat.
+bool insert(Shelf& s, int n, std::size_t pos, std::size_t size, std::uint32_t& mask)
+{
+    alignas(8) unsigned char key[keyRoom] = {};
+    const char* t = s.text + pos;
+    mask = keyOf(t, size, key);
+    std::uint32_t tag = tagOf(hashKey(key, n));
+    std::string_view text(t, size);
+    for (std::size_t p = homeOf(tag, s.slotCount);; p = p + 1 == s.slotCount ? 0 : p + 1) {
+        std::uint64_t slot = s.slots[p];
+        if (!slot) {
+            s.slots[p] = std::uint64_t{tag} << 32 | (pos + 1);
+            ++s.distinct;
+            return false;
+        }
+        if (static_cast<std::uint32_t>(slot >> 32) == tag && sameText<false>(s.text + placeOf(slot), text))
+            return true;
+    }
+}
+
+// Reads the file (size bytes at data) onto the end of s's text; false, s's
+// text as it was, when memory runs out.
+bool readOnto(Shelf& s, const unsigned char* data, std::size_t size, int n)
+{
+    zvdb_decoder* d = nullptr;
+    if (zvdb_decoder_new(&d, n) != ZVDB_OK)
+        return false;
+    constexpr std::size_t piece = 1 << 16;
+    std::size_t used = s.textSize, capacity = 0;
+    char* text = s.text;
+    bool ok = true;
+    for (std::size_t at = 0;; at += piece) {
+        bool last = at >= size;
+        std::size_t k = last ? 0 : size - at < piece ? size - at : piece;
+        std::size_t need = used + textBound(k, n);
+        if (need > capacity) {
+            std::size_t grown = capacity ? capacity : used + textBound(piece, n);
+            while (grown < need)
+                grown *= 2;
+            auto* more = static_cast<char*>(std::realloc(text, grown));
+            if (!more) {
+                ok = false;
+                break;
+            }
+            text = more;
+            capacity = grown;
+        }
+        auto* out = reinterpret_cast<unsigned char*>(text + used);
+        unsigned char* end = last ? decodeEnd(*d, out) : decode(*d, data + at, data + at + k, out);
+        used += static_cast<std::size_t>(end - out);
+        if (last)
+            break;
+    }
+    zvdb_decoder_free(d);
+    // The text alone is kept, and its slack (a failed realloc leaves the
+    // block as it was).
+    if (text && capacity != used + textSlack)
+        if (auto* fitted = static_cast<char*>(std::realloc(text, used + textSlack))) {
+            text = fitted;
+            capacity = used + textSlack;
+        }
+    s.text = text;
+    ok = ok && capacity >= used + textSlack;
+    if (ok)
+        std::memset(text + used, 0, textSlack);
+    if (!ok || used > maxTextSize)
+        return false;
+    s.textSize = used;
+    return true;
+}
+
+zvdb_status addFile(Shelf& s, const unsigned char* data, std::size_t size, int n)
+{
+    std::size_t oldText = s.textSize;
+    if (!readOnto(s, data, size, n))
+        return ZVDB_NO_MEMORY;
+    std::size_t more = 0;
+    if (s.textSize > oldText)
+        for (const char* t = s.text + oldText; (t = static_cast<const char*>(std::memchr(t, '\n', s.textSize - (t - s.text))));
+             ++t)
+            ++more;
+    std::size_t count = s.count + more;
+    auto* info = static_cast<std::uint32_t*>(std::realloc(s.info, (count ? count : 1) * sizeof(std::uint32_t)));
+    if (info)
+        s.info = info;
+    std::size_t markCount = (count + markEvery - 1) / markEvery;
+    auto* marks = info ? static_cast<Mark*>(std::realloc(s.marks, (markCount ? markCount : 1) * sizeof(Mark))) : nullptr;
+    if (marks)
+        s.marks = marks;
+    if (!info || !marks || !roomInTable(s, more)) {
+        s.textSize = oldText;
+        return ZVDB_NO_MEMORY;
+    }
+    std::size_t pos = oldText;
+    for (std::size_t i = s.count; i < count; ++i) {
+        const char* t = s.text + pos;
+        // Most entries are their letters alone.
+        std::size_t size = t[n] == '\n' ? static_cast<std::size_t>(n)
+                                        : static_cast<std::size_t>(static_cast<const char*>(std::memchr(t + n, '\n', s.textSize - pos - n)) - t);
+        std::size_t extra = size - static_cast<std::size_t>(n);
+        Mark& mark = s.marks[i / markEvery];
+        if (i % markEvery == 0)
+            mark = Mark{pos, 0, true};
+        std::uint32_t mask = 0;
+        bool repeat = insert(s, n, pos, size, mask);
+        mark.repeats |= std::uint64_t{repeat} << (i % markEvery);
+        mark.plain = mark.plain && extra == 0;
+        s.info[i] = mask | (repeat ? repeatBit : 0) |
+                    (extra < extraMore ? static_cast<std::uint32_t>(extra) : extraMore) << extraShift;
+        pos += size + 1;
+    }
+    s.count = count;
+    return ZVDB_OK;
+}
+
+// What a question reports to: counts, and calls found until it says stop.
+struct Report {
+    zvdb_found found;
+    void* context;
+    std::size_t count = 0;
+    bool stopped = false;
+
+    void operator()(const char* t, std::size_t size)
+    {
+        ++count;
+        if (found && !found(context, t, size))
+            stopped = true;
+    }
+};
+
+// Calls each(t, size, info) for every entry of s that no earlier entry
+// repeats, in file order, while the report goes on.
+template <class Each>
+void forEachDistinct(const Shelf& s, int n, const Report& report, Each each)
+{
+    std::size_t pos = 0;
+    for (std::size_t i = 0; i < s.count && !report.stopped; ++i) {
+        std::uint32_t info = s.info[i];
+        std::size_t size = entrySize(s, n, i, pos);
+        if (!(info & repeatBit))
+            each(s.text + pos, size, info);
+        pos += size + 1;
+    }
+}
+
+// Whether the letters of the text t (size bytes) can be taken from have
+// (a count for each of a to z) with at most blanks others.
+bool takenFrom(const char* t, std::size_t size, const int* have, int blanks)
+{
+    int used[26] = {};
+    int others = 0;
+    for (std::size_t i = 0; i < size; ++i) {
+        auto c = static_cast<unsigned char>(t[i]);
+        if (!isLetterChar(c))
+            continue;
+        c = lowerChar(c);
+        if (c >= 'a' && c <= 'z' && used[c - 'a'] < have[c - 'a'])
+            ++used[c - 'a'];
+        else if (++others > blanks)
+            return false;
+    }
+    return true;
+}
+
+}  // namespace
+
+}  // namespace zv
+
+struct zvdb_words {
+    zv::Shelf shelves[zv::maxWordLength];
+};
+
+extern "C" {
+
+zvdb_status zvdb_words_new(zvdb_words** words)
+{
+    void* block = std::malloc(sizeof(zvdb_words));
+    *words = block ? new (block) zvdb_words : nullptr;
+    return block ? ZVDB_OK : ZVDB_NO_MEMORY;
+}
+
+zvdb_status zvdb_words_add_file(zvdb_words* words, const void* data, size_t size, int length)
+{
+    if (length < 1 || length > zv::maxWordLength)
+        return ZVDB_BAD_LENGTH;
+    return zv::addFile(words->shelves[length - 1], size ? static_cast<const unsigned char*>(data) : nullptr, size,
+                       length);
+}
+
+zvdb_status zvdb_words_open(zvdb_words** words, const char* folder)
+{
+    *words = nullptr;
+    zvdb_words* w = nullptr;
+    if (zvdb_words_new(&w) != ZVDB_OK)
+        return ZVDB_NO_MEMORY;
+    std::size_t folderSize = folder ? std::strlen(folder) : 0;
+    char* path = static_cast<char*>(std::malloc(folderSize + sizeof(zv::FileName) + 1));
+    if (!path) {
+        zvdb_words_free(w);
+        return ZVDB_NO_MEMORY;
+    }
+    if (folderSize)
+        std::memcpy(path, folder, folderSize);
+    // A folder's name may end in its separator already.
+    if (folderSize && folder[folderSize - 1] != '/' && folder[folderSize - 1] != '\\')
+        path[folderSize++] = '/';
+    zvdb_status status = ZVDB_OK;
+    for (int n = 1; n <= zv::maxWordLength && status == ZVDB_OK; ++n) {
+        zv::FileName name = zv::fileName(n);
+        std::memcpy(path + folderSize, name.data(), std::strlen(name.data()) + 1);
+        errno = 0;
+        std::FILE* f = std::fopen(path, "rb");
+        if (!f) {
+            if (errno != ENOENT)
+                status = ZVDB_READ_ERROR;
+            continue;
+        }
+        unsigned char* bytes = nullptr;
+        std::size_t size = 0;
+        status = zv::readWhole(f, bytes, size);
+        if (status == ZVDB_OK)
+            status = zvdb_words_add_file(w, bytes, size, n);
+        std::free(bytes);
+    }
+    int e = errno;
+    std::free(path);
+    if (status != ZVDB_OK) {
+        zvdb_words_free(w);
+        errno = e;
+        return status;
+    }
+    *words = w;
+    return ZVDB_OK;
+}
+
+size_t zvdb_words_count(const zvdb_words* words, int length)
+{
+    if (length == 0) {
+        std::size_t all = 0;
+        for (const zv::Shelf& s : words->shelves)
+            all += s.count;
+        return all;
+    }
+    return length >= 1 && length <= zv::maxWordLength ? words->shelves[length - 1].count : 0;
+}
+
+int zvdb_words_get(const zvdb_words* words, int length, size_t index, const char** text, size_t* size)
+{
+    if (length < 1 || length > zv::maxWordLength)
+        return 0;
+    const zv::Shelf& s = words->shelves[length - 1];
+    if (index >= s.count)
+        return 0;
+    std::size_t i = index / zv::markEvery * zv::markEvery;
+    std::size_t pos = s.marks[index / zv::markEvery].place;
+    for (; i < index; ++i)
+        pos += zv::entrySize(s, length, i, pos) + 1;
+    *text = s.text + pos;
+    *size = zv::entrySize(s, length, index, pos);
+    return 1;
+}
+
+int zvdb_words_contains(const zvdb_words* words, const char* word, size_t size, int match)
+{
+    if (match != ZVDB_EXACT && match != ZVDB_ANY_CASE && match != ZVDB_LETTERS)
+        return 0;
+    zv::Folded f;
+    if (zv::foldChecked(std::string_view(size ? word : "", size), f) != ZVDB_OK)
+        return 0;
+    int n = f.wordlength;
+    const zv::Shelf& s = words->shelves[n - 1];
+    if (s.distinct == 0)
+        return 0;
+    // The letters of the fold are the key already: lower case, 0 past them.
+    const unsigned char* key = f.letters.data();
+    std::uint32_t tag = zv::tagOf(zv::hashKey(key, n));
+    char folded[zv::maxFoldedText];
+    std::string_view text;
+    if (match != ZVDB_LETTERS)
+        text = std::string_view(folded, zv::foldedText(f, folded));
+    for (std::size_t p = zv::homeOf(tag, s.slotCount);; p = p + 1 == s.slotCount ? 0 : p + 1) {
+        std::uint64_t slot = s.slots[p];
+        if (!slot)
+            return 0;
+        if (static_cast<std::uint32_t>(slot >> 32) != tag)
+            continue;
+        const char* t = s.text + zv::placeOf(slot);
+        if (match == ZVDB_EXACT ? zv::sameText<false>(t, text)
+            : match == ZVDB_ANY_CASE ? zv::sameText<true>(t, text)
+                                     : zv::sameLetters(t, key, n))
+            return 1;
+    }
+}
+
+size_t zvdb_words_match(const zvdb_words* words, const char* pattern, zvdb_found found, void* context)
+{
+    // The squares lower case, and the letters they name.
+    char squares[zv::maxWordLength];
+    int n = 0;
+    std::uint32_t mask = 0;
+    for (; pattern[n]; ++n) {
+        auto c = static_cast<unsigned char>(pattern[n]);
+        if (n == zv::maxWordLength)
+            return 0;
+        if (c != '?' && !(zv::lowerChar(c) >= 'a' && zv::lowerChar(c) <= 'z'))
+            return 0;
+        squares[n] = static_cast<char>(c == '?' ? c : zv::lowerChar(c));
+        if (c != '?')
+            mask |= std::uint32_t{1} << (squares[n] - 'a');
+    }
+    if (n == 0)
+        return 0;
+    // The squares a word of 8 at a time: the letters wanted, and the
+    // places that are letters (0 for '?' and past the last square).
+    std::uint64_t want[zv::keyRoom / 8] = {}, care[zv::keyRoom / 8] = {};
+    for (int i = 0; i < n; ++i)
+        if (squares[i] != '?') {
+            want[i / 8] |= std::uint64_t{static_cast<unsigned char>(squares[i])} << (8 * (i % 8));
+            care[i / 8] |= std::uint64_t{0xFF} << (8 * (i % 8));
+        }
+    int words8 = (n + 7) / 8;
+    auto fitsWords = [&](const char* t) {
+        std::uint64_t differ = 0;
+        for (int w = 0; w < words8; ++w) {
+            std::uint64_t x;
+            std::memcpy(&x, t + 8 * w, 8);
+            differ |= ((x | 0x2020202020202020u) & care[w]) ^ want[w];
+        }
+        return differ == 0;
+    };
+    // A '?' of an entry is a place no byte filled: only a '?' fits it.
+    auto fitsText = [&](const char* t, std::size_t size) {
+        int k = 0;
+        for (std::size_t i = 0; i < size; ++i) {
+            auto c = static_cast<unsigned char>(t[i]);
+            if (!zv::isLetterChar(c))
+                continue;
+            if (squares[k] != '?' && squares[k] != zv::lowerChar(c))
+                return false;
+            ++k;
+        }
+        return true;
+    };
+    // A run of entries all their letters alone (the most) is read from the
+    // text alone, a word of 8 letters at a time, lower case (its letters,
+    // and '?', with 0x20 set), reading into the next entry or the slack.
+    // The others step by their info, and read the text of an entry only
+    // when it has the pattern's letters: a word at a time too when it is
+    // its letters alone.
+    const zv::Shelf& s = words->shelves[n - 1];
+    zv::Report report{found, context};
+    std::size_t step = static_cast<std::size_t>(n) + 1;
+    for (std::size_t first = 0; first < s.count && !report.stopped; first += zv::markEvery) {
+        const zv::Mark& mark = s.marks[first / zv::markEvery];
+        std::size_t last = std::min(first + zv::markEvery, s.count);
+        const char* t = s.text + mark.place;
+        if (mark.plain && std::endian::native == std::endian::little) {
+            // The run's fits as bits first, with no branch on each.
+            std::uint64_t fit = 0;
+            for (std::size_t j = 0; j < last - first; ++j)
+                fit |= std::uint64_t{fitsWords(t + j * step)} << j;
+            for (fit &= ~mark.repeats; fit && !report.stopped; fit &= fit - 1)
+                report(t + static_cast<std::size_t>(std::countr_zero(fit)) * step, static_cast<std::size_t>(n));
+            continue;
+        }
+        std::size_t pos = mark.place;
+        for (std::size_t i = first; i < last && !report.stopped; ++i) {
+            std::uint32_t info = s.info[i];
+            std::size_t size = zv::entrySize(s, n, i, pos);
+            bool fit = !(mask & ~info) && (size == static_cast<std::size_t>(n) &&
+                                                   std::endian::native == std::endian::little
+                                               ? fitsWords(s.text + pos)
+                                               : fitsText(s.text + pos, size));
+            if (fit && !(info & zv::repeatBit))
+                report(s.text + pos, size);
+            pos += size + 1;
+        }
+    }
+    return report.count;
+}
+
+size_t zvdb_words_anagrams(const zvdb_words* words, const char* letters, int blanks, int whole, zvdb_found found,
+                           void* context)
+{
+    std::size_t size = std::strlen(letters);
+    if (blanks < 0 || size > std::size_t{zv::maxLineLength})
+        return 0;
+    zv::Folded f;
+    zv::foldEach(std::string_view(letters, size), f);
+    int have[26] = {};
+    std::uint32_t mask = 0;
+    for (int i = 0; i < f.wordlength; ++i) {
+        ++have[f.letters[i] - 'a'];
+        mask |= std::uint32_t{1} << (f.letters[i] - 'a');
+    }
+    // The lengths asked, the longest first.
+    long most = static_cast<long>(f.wordlength) + blanks;
+    int longest = most < zv::maxWordLength ? static_cast<int>(most) : zv::maxWordLength;
+    int shortest = whole ? longest : 1;
+    if (longest < 1 || (whole && most != longest))
+        return 0;
+    zv::Report report{found, context};
+    for (int n = longest; n >= shortest && !report.stopped; --n)
+        zv::forEachDistinct(words->shelves[n - 1], n, report, [&](const char* t, std::size_t tsize, std::uint32_t info) {
+            if (whole && (mask & ~info))
+                return;
+            if (std::popcount(info & zv::letterBits & ~mask) > blanks)
+                return;
+            if (zv::takenFrom(t, tsize, have, blanks))
+                report(t, tsize);
+        });
+    return report.count;
+}
+
+void zvdb_words_free(zvdb_words* words)
+{
+    if (!words)
+        return;
+    for (zv::Shelf& s : words->shelves) {
+        std::free(s.text);
+        std::free(s.info);
+        std::free(s.marks);
+        std::free(s.slots);
+    }
+    words->~zvdb_words();
+    std::free(words);
+}
+
+}  // extern "C"
