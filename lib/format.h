@@ -44,7 +44,6 @@
 #define ZV_FORMAT_H
 
 #include <array>
-#include <cstdio>
 
 namespace zv {
 
@@ -133,10 +132,27 @@ inline constexpr char baseName[] = "words";
 // "words.n"; the buffer fits any int.
 using FileName = std::array<char, sizeof baseName + 12>;
 
+// "%s.%d" of baseName and length, written out here: the library then needs
+// no formatted printing, which would make a WebAssembly module import a
+// file system from its host.
 inline FileName fileName(int length)
 {
     FileName name{};
-    std::snprintf(name.data(), name.size(), "%s.%d", baseName, length);
+    std::size_t at = sizeof baseName - 1;
+    for (std::size_t i = 0; i < at; ++i)
+        name[i] = baseName[i];
+    name[at++] = '.';
+    unsigned magnitude = length < 0 ? 0u - static_cast<unsigned>(length) : static_cast<unsigned>(length);
+    if (length < 0)
+        name[at++] = '-';
+    char digits[10];
+    int count = 0;
+    do {
+        digits[count++] = static_cast<char>('0' + magnitude % 10);
+        magnitude /= 10;
+    } while (magnitude);
+    while (count)
+        name[at++] = digits[--count];
     return name;
 }
 
