@@ -22,6 +22,13 @@ int standardInput();
 // the file, or -1 with errno set.
 long readSome(int fd, void* buffer, std::size_t size);
 
+#if defined(_WIN32)
+// The wide arguments of wmain as UTF-8, in memory that lives to the end of
+// the run (a null argument where one cannot be converted). Windows only:
+// elsewhere the arguments come as bytes, as typed.
+char** utf8Arguments(int argc, wchar_t** wargv);
+#endif
+
 // Creates name for writing, failing when anything of that name exists
 // (a link is not followed), so that this process may read and write it
 // again by name whatever the umask: mode gets the mode the system gives a

@@ -56,6 +56,20 @@ long readSome(int fd, void* buffer, std::size_t size)
     return k;
 }
 
+char** utf8Arguments(int argc, wchar_t** wargv)
+{
+    auto** argv = static_cast<char**>(std::calloc(static_cast<std::size_t>(argc) + 1, sizeof(char*)));
+    for (int i = 0; argv && i < argc; ++i) {
+        int size = ::WideCharToMultiByte(CP_UTF8, 0, wargv[i], -1, nullptr, 0, nullptr, nullptr);
+        if (size <= 0)
+            continue;
+        argv[i] = static_cast<char*>(std::malloc(static_cast<std::size_t>(size)));
+        if (argv[i])
+            ::WideCharToMultiByte(CP_UTF8, 0, wargv[i], -1, argv[i], size, nullptr, nullptr);
+    }
+    return argv;
+}
+
 int createNew(const char* name, unsigned& mode)
 {
     // Windows has no umask: a new file may be read and written.

@@ -125,7 +125,9 @@ enum class Question { pattern, letters, rack, is, count };
 
 }  // namespace
 
-int main(int argc, char** argv)
+// On Windows the arguments come as UTF-8 from the wide command line
+// (wmain, below), so that a word is asked as typed.
+static int zvfind(int argc, char** argv)
 {
     zv::openStandardStreams();
     zv::ignoreFileSizeSignal();
@@ -204,3 +206,19 @@ int main(int argc, char** argv)
     }
     return count ? found : none;
 }
+
+#if defined(_WIN32)
+// Windows gives main its arguments in the ANSI code page, which has no room
+// for most letters and turns a typographic apostrophe into a byte the fold
+// drops: zvfind takes the wide ones and reads them as UTF-8, as an entry of
+// a list is read.
+int wmain(int argc, wchar_t** wargv)
+{
+    return zvfind(argc, zv::utf8Arguments(argc, wargv));
+}
+#else
+int main(int argc, char** argv)
+{
+    return zvfind(argc, argv);
+}
+#endif

@@ -128,7 +128,7 @@ TEST(Find, HelpVersionAndAFullOutput)
     Result help = run(zvfind(), {"--help"}, d.dir.path());
     EXPECT_EQ(help.status, 0);
     EXPECT_EQ(help.out.rfind(usage, 0), 0u);
-    EXPECT_NE(help.out.find("man zvfind"), std::string::npos);
+    EXPECT_NE(help.out.find(windowsPrograms() ? "doc\\zvfind.txt" : "man zvfind"), std::string::npos) << help.out;
     Result version = run(zvfind(), {"--version"}, d.dir.path());
     EXPECT_EQ(version.status, 0);
     EXPECT_EQ(version.out.rfind(std::string("zvfind (zvtools) ") + ZVDB_VERSION_STRING + "\n", 0), 0u);
