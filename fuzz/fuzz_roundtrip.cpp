@@ -25,6 +25,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <fcntl.h>
+#include <memory>
 #include <sanitizer/common_interface_defs.h>
 #include <string_view>
 #include <sys/socket.h>
@@ -164,7 +165,9 @@ Files packed(std::string_view bytes, std::size_t piece, const zvref::Packed& exp
     zvfuzz::setContents(messages, "");
     if (dup2(messages, STDERR_FILENO) < 0)
         zvfuzz::die("dup2");
-    zv::pack(list, "list");  // closes the list once it is read
+    // A run's state of its own, as zvpack starts with.
+    auto run = std::make_unique<zv::PackRun>();
+    zv::pack(*run, list, "list");  // closes the list once it is read
     std::fflush(stderr);
     if (dup2(realStderr, STDERR_FILENO) < 0)
         zvfuzz::die("dup2");

@@ -47,6 +47,9 @@ enum CpuFeature : unsigned {
     cpuSsse3 = 1u << 1,
     cpuPopcnt = 1u << 2,
     cpuAvx2 = 1u << 3,
+    // AVX-512 F, BW, VL, VBMI and VBMI2 together, where the system saves
+    // their registers: what the writer's avx512 path needs.
+    cpuAvx512 = 1u << 4,
 };
 
 // The features this processor runs (0 where the build compiles no kernel

@@ -39,12 +39,18 @@ inline constexpr EntryEncoder sse2PaddedEncoder = encodeSse2Padded;
 inline constexpr EntryEncoder ssse3Encoder = encodeSsse3;
 inline constexpr EntryEncoder ssse3PaddedEncoder = encodeSsse3Padded;
 inline constexpr DifferingKernel ssse3Kernel = writeDifferingSsse3;
+zvdb_status encodeAvx512(zvdb_writer* const* writers, std::string_view entry, int& letters);
+zvdb_status encodeAvx512Padded(zvdb_writer* const* writers, std::string_view entry, int& letters);
+inline constexpr EntryEncoder avx512Encoder = encodeAvx512;
+inline constexpr EntryEncoder avx512PaddedEncoder = encodeAvx512Padded;
 #else
 inline constexpr EntryEncoder sse2Encoder = nullptr;
 inline constexpr EntryEncoder sse2PaddedEncoder = nullptr;
 inline constexpr EntryEncoder ssse3Encoder = nullptr;
 inline constexpr EntryEncoder ssse3PaddedEncoder = nullptr;
 inline constexpr DifferingKernel ssse3Kernel = nullptr;
+inline constexpr EntryEncoder avx512Encoder = nullptr;
+inline constexpr EntryEncoder avx512PaddedEncoder = nullptr;
 #endif
 
 // How a writer folds and writes an entry, one row per path: its name, the
@@ -55,10 +61,13 @@ inline constexpr DifferingKernel ssse3Kernel = nullptr;
 // (encoder_portable.cpp); sse2: folded and compared with the frame sixteen
 // places to a register (encoder_sse2.cpp, encoder_x86.h); ssse3: as sse2,
 // and the letters that differ from the frame written all at once
-// (encoder_ssse3.cpp). Every path writes the same bytes. The rows run from the slowest to the
+// (encoder_ssse3.cpp); avx512: an entry of letters and spaces, apostrophes
+// and hyphens, ASCII or ISO 8859-1, folded and written whole in one
+// register, every other the ssse3 way (encoder_avx512.cpp). Every path
+// writes the same bytes. The rows run from the slowest to the
 // fastest: a writer takes the last available, and the tests hold each
 // against plain. A new kernel is a value of EncodePath, a row and a file.
-enum class EncodePath { plain, portable, sse2, ssse3 };
+enum class EncodePath { plain, portable, sse2, ssse3, avx512 };
 
 struct EncodeKernel {
     EncodePath path;
@@ -75,6 +84,8 @@ inline constexpr std::array encodeKernels{
     EncodeKernel{EncodePath::sse2, "sse2", cpuSse2, sse2Encoder, sse2PaddedEncoder, nullptr},
     EncodeKernel{EncodePath::ssse3, "ssse3", cpuSse2 | cpuSsse3 | cpuPopcnt, ssse3Encoder, ssse3PaddedEncoder,
                  ssse3Kernel},
+    EncodeKernel{EncodePath::avx512, "avx512", cpuSse2 | cpuSsse3 | cpuPopcnt | cpuAvx512, avx512Encoder,
+                 avx512PaddedEncoder, ssse3Kernel},
 };
 
 // The paths of encodeKernels, in its order.
