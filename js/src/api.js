@@ -15,11 +15,19 @@ export class ZvdbError extends Error {
   }
 }
 
+// The instances bound: their constructors have run.
+const bound = new WeakSet();
+
 // How much of a file goes into the module at once.
 const piece = 1 << 20;
 
 export function bind(instance) {
   const x = instance.exports;
+  // The module's constructors, once, before any call (js/wasm.cmake).
+  if (!bound.has(instance)) {
+    bound.add(instance);
+    x.__wasm_call_ctors();
+  }
   const encoder = new TextEncoder();
   const latin1 = new TextDecoder('latin1');  // a read entry is ASCII
   // A view of the memory, made again after the memory grows. The module's
