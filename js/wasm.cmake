@@ -12,7 +12,9 @@
 set(ZVJS_EXPORTS malloc realloc free zvdb_version zvdb_status_text zvdb_length_from_name zvdb_letters
     zvdb_text_bound
     zvdb_decoder_new zvdb_decoder_update zvdb_decoder_finish zvdb_decoder_free
-    zvdb_writer_new zvdb_writer_add zvdb_writer_finish zvdb_writer_bytes zvdb_writer_free)
+    zvdb_writer_new zvdb_writer_add zvdb_writer_finish zvdb_writer_bytes zvdb_writer_free
+    zvdb_fold zvdb_spell_out
+    zvdb_words_new zvdb_words_add_file zvdb_words_count zvdb_words_get zvdb_words_contains zvdb_words_free)
 list(TRANSFORM ZVJS_EXPORTS PREPEND "-Wl,--export=" OUTPUT_VARIABLE zvjs_export_flags)
 
 foreach(module zvdb zvdb-simd128)
