@@ -11,7 +11,8 @@ import { describe, test } from 'node:test';
 
 import * as zvdb from '../index.js';
 import {
-  ascii, memoryAfterRounds, portable, randomBytes, repo, tempDir, wordLists, zvfind, zvpackFiles, zvunpackText,
+  ascii, memoryAfterRounds, modules, portable, randomBytes, repo, tempDir, wordLists, zvfind, zvpackFiles,
+  zvunpackText,
 } from './support.js';
 
 const latin1 = new TextDecoder('latin1');
@@ -267,6 +268,25 @@ describe('Words against a plain scan of the entries', () => {
   test('the sample', () => sameAsPlain('sample', readFileSync(join(repo, 'data', 'sample.txt'))));
   test('Debian\'s word lists are installed', () => assert.ok(fewLists.length > 0, 'no list of those in /usr/share/dict'));
   for (const path of fewLists) test(path, () => sameAsPlain(path, readFileSync(path)));
+
+  // A set reads its files by the module's reader paths: the package's
+  // (SIMD128 where it runs) is held above, the other one here.
+  test('both modules\' sets hold the same entries', () => {
+    for (const path of [join(repo, 'data', 'sample.txt'), ...fewLists]) {
+      const files = zvdb.pack(readFileSync(path));
+      const sets = modules.map((m) => new m.api.Words(files));
+      for (const [n, file] of files) {
+        const entries = zvdb.decode(file, n);
+        for (const w of sets) {
+          assert.equal(w.count(n), entries.length, `${path}: words.${n}`);
+          for (let i = 0; i < entries.length; ++i)
+            if (w.get(n, i) !== entries[i]) assert.equal(w.get(n, i), entries[i], `${path}: words.${n}, ${i}`);
+          assert.deepEqual(w.match('?'.repeat(n)), distinct(entries), `${path}: words.${n}`);
+        }
+      }
+      for (const w of sets) w.free();
+    }
+  });
 });
 
 describe('Words', () => {
