@@ -356,6 +356,8 @@ export function bind(instance) {
       if (!x.zvdb_words_get(w, length, index, out, out + 4)) return '';
       return latin1.decode(bytesAt(word(out), word(out + 4)));
     }
+    // Whether the word, folded, is an entry under match ('case' unless
+    // told): zvdb_words_contains.
     has(entry, match = 'case') {
       const w = this.#live();
       const how = Object.hasOwn(matches, match) ? matches[match] : undefined;
