@@ -18,4 +18,6 @@ const { instance } = await WebAssembly.instantiate(module, {});
 const api = bind(instance);
 
 export { ZvdbError } from './src/api.js';
-export const { version, lengthFromName, letters, fold, decodeText, decodeBytes, decode, Reader, Writer, pack } = api;
+export const {
+  version, lengthFromName, letters, fold, spellOut, decodeText, decodeBytes, decode, Reader, Writer, Words, pack,
+} = api;

@@ -24,6 +24,13 @@ export function check(zvdb) {
   } catch (e) {
     expect(e instanceof zvdb.ZvdbError && e.status === 'NO_LETTERS', 'ZvdbError NO_LETTERS');
   }
+  expect(zvdb.spellOut('Straße') === 'Strasse', 'spellOut');
+  const words = new zvdb.Words(files);
+  expect(words.count() === 6 && words.count(5) === 4 && words.get(8, 0) === 'Jean-Paul', 'Words: count, get');
+  expect(words.has('CAFÉ') && !words.has('CAFÉ', 'exact') && words.has('jeanpaul', 'letters'), 'Words: has');
+  expect(words.match('a??le').join() === 'apple,ample,Apple', 'Words: match');
+  expect(words.anagrams('lppa', { blanks: 1 }).join() === 'apple,apply,Apple', 'Words: anagrams');
+  words.free();
   expect(/^\d+\.\d+\.\d+$/.test(zvdb.version), 'version');
   return problems;
 }

@@ -1,32 +1,22 @@
 // The word page (index.html): what a user's page does with the npm
 // package zvdb. A database is a Map of word length -> the bytes of its
 // file words.N, the sample's (sample/, packed from data/sample.txt) or
-// files the user opens; entries are found by a crossword pattern or by the
-// letters they are made of; a list pasted or dropped is packed here, and
-// each words.N offered for download.
-import { decode, lengthFromName, pack } from 'zvdb';
+// files the user opens, held in a word set (Words) that finds entries by a
+// crossword pattern or by the letters they are made of; a list pasted or
+// dropped is packed here, and each words.N offered for download.
+import { lengthFromName, pack, Words } from 'zvdb';
 
 const $ = (id) => document.getElementById(id);
-let database = new Map();
-// Entries of each length, read once.
-const entries = new Map();
+let words = new Words(new Map());
 
 function use(files, what) {
-  database = files;
-  entries.clear();
+  words.free();
+  words = new Words(files);
   const lengths = [...files.keys()].sort((a, b) => a - b);
-  $('loaded').textContent = `${what}: ${lengths.length} files, lengths ${lengths.join(', ') || 'none'}.`;
+  $('loaded').textContent = `${what}: ${lengths.length} files, lengths ${lengths.join(', ') || 'none'}, ` +
+                            `${words.count()} entries.`;
   document.body.dataset.ready = 'yes';
 }
-
-function entriesOf(n) {
-  if (!entries.has(n)) entries.set(n, database.has(n) ? decode(database.get(n), n) : []);
-  return entries.get(n);
-}
-
-// An entry's letters, lower case, its spaces, apostrophes and hyphens
-// left out: they take no square.
-const lettersOf = (entry) => entry.toLowerCase().replace(/[^a-z]/g, '');
 
 function show(found, note) {
   const list = $('found');
@@ -34,27 +24,16 @@ function show(found, note) {
   $('found-note').textContent = found.length > 500 ? `${note}: the first 500 of ${found.length}.` : `${note}: ${found.length}.`;
 }
 
-// The entries whose letters fit the pattern, '?' for any: as the
-// crossword helper (examples/crossword.c) finds them.
-function byPattern(pattern) {
-  const squares = pattern.toLowerCase().replace(/[^a-z?]/g, '');
-  const fits = (e) => [...lettersOf(e)].every((c, i) => squares[i] === '?' || squares[i] === c);
-  return squares.length ? entriesOf(squares.length).filter(fits) : [];
-}
+// The entries whose letters fit the pattern, '?' for any letter, as the
+// crossword helper (examples/crossword.c) finds them: what is typed
+// besides letters and '?' is left out.
+const byPattern = (pattern) => words.match(pattern.replace(/[^A-Za-z?]/g, ''));
 
 // The entries spelled with some of the letters given, each used at most
-// as often as it is given, the longest first.
+// as often as it is given, a '?' a blank: the longest first.
 function byLetters(letters) {
-  const have = lettersOf(letters);
-  const count = (s) => [...s].reduce((m, c) => m.set(c, (m.get(c) ?? 0) + 1), new Map());
-  const given = count(have);
-  const found = [];
-  for (let n = Math.min(have.length, 40); n >= 1; --n)
-    for (const e of entriesOf(n)) {
-      const need = count(lettersOf(e));
-      if ([...need].every(([c, k]) => (given.get(c) ?? 0) >= k)) found.push(e);
-    }
-  return found;
+  const blanks = letters.split('?').length - 1;
+  return words.anagrams(letters.replaceAll('?', ''), { blanks, whole: false });
 }
 
 async function loadSample() {

@@ -1,8 +1,9 @@
 // The package's calls over one instance of a libzvdb module (js/wasm.cmake):
 // bind(instance) gives every name index.js exports. The module's memory is
 // this file's business: each call copies its input into memory it takes
-// with malloc and frees before it returns, and a Reader or Writer frees
-// its own when free() is called or, failing that, when it is collected.
+// with malloc and frees before it returns, and a Reader, Writer or Words
+// frees its own when free() is called or, failing that, when it is
+// collected.
 
 // zvdb.h's statuses, in the order of its enum, without ZVDB_.
 const statusNames = ['OK', 'BAD_LENGTH', 'NO_ROOM', 'NO_MEMORY', 'NO_LETTERS', 'TOO_LONG', 'READ_ERROR', 'FINISHED'];
@@ -15,13 +16,22 @@ export class ZvdbError extends Error {
   }
 }
 
+// The instances bound: their constructors have run.
+const bound = new WeakSet();
+
 // How much of a file goes into the module at once.
 const piece = 1 << 20;
 
 export function bind(instance) {
   const x = instance.exports;
+  // The module's constructors, once, before any call (js/wasm.cmake).
+  if (!bound.has(instance)) {
+    bound.add(instance);
+    x.__wasm_call_ctors();
+  }
   const encoder = new TextEncoder();
   const latin1 = new TextDecoder('latin1');  // a read entry is ASCII
+  const utf8 = new TextDecoder();
   // A view of the memory, made again after the memory grows. The module's
   // pointers and sizes come back as signed 32-bit numbers: >>> 0 makes
   // those above 2 GiB what they are.
@@ -100,12 +110,25 @@ export function bind(instance) {
 
   function fold(entry) {
     const b = bytesOf(entry);
-    const room = x.zvjs_fold_room() >>> 0;
+    const room = b.length + 40;  // zvdb_fold's bound: size + ZVDB_MAX_LENGTH
     return withBlock(b.length + room, (p) => {
       bytesAt(p, b.length).set(b);
-      check(x.zvjs_fold(p, b.length, p + b.length, out));
+      check(x.zvdb_fold(p, b.length, p + b.length, room, out));
       return latin1.decode(bytesAt(p + b.length, word(out)));
     });
+  }
+
+  // A string spelt out is its UTF-8 spelt out, given back as a string;
+  // bytes (ISO 8859-1 or UTF-8, as the C library tells them) as bytes.
+  function spellOut(entry) {
+    const b = bytesOf(entry);
+    const room = 2 * b.length;  // zvdb_spell_out's bound
+    const spelt = withBlock(b.length + room, (p) => {
+      bytesAt(p, b.length).set(b);
+      check(x.zvdb_spell_out(p, b.length, p + b.length, room, out));
+      return bytesAt(p + b.length, word(out)).slice();
+    });
+    return typeof entry === 'string' ? utf8.decode(spelt) : spelt;
   }
 
   // The text of a whole file, each entry with its "\n": the file fed to a
@@ -164,7 +187,8 @@ export function bind(instance) {
     return entries;
   }
 
-  // Readers and writers freed once collected, where free() was not called.
+  // Readers, writers and word sets freed once collected, where free() was
+  // not called.
   const owned = new FinalizationRegistry((release) => release());
 
   // A Reader decodes its file a piece at a time into a block of the
@@ -282,6 +306,113 @@ export function bind(instance) {
     }
   }
 
+  // A word set: the entries of a database, copied into the module once
+  // and indexed there (zvdb_words). A search's texts come out in one block
+  // (js/src/binding.cpp gathers them), split here: a call into the module
+  // per question, not per entry.
+  const matches = { exact: 0, case: 1, letters: 2 };
+
+  class Words {
+    #words = 0;
+    #token = {};
+    constructor(files) {
+      if (files == null || typeof files[Symbol.iterator] !== 'function')
+        throw new TypeError('a word set is made of a Map of word length -> file');
+      check(x.zvdb_words_new(out));
+      const words = word(out);
+      try {
+        for (const [length, file] of files) {
+          if (!(file instanceof Uint8Array)) throw new TypeError('a file is a Uint8Array');
+          checkLength(length);
+          withBlock(file.length, (p) => {
+            bytesAt(p, file.length).set(file);
+            check(x.zvdb_words_add_file(words, p, file.length, length));
+          });
+        }
+      } catch (e) {
+        x.zvdb_words_free(words);
+        throw e;
+      }
+      this.#words = words;
+      owned.register(this, () => x.zvdb_words_free(words), this.#token);
+    }
+    #live() {
+      if (this.#words === 0) throw new ZvdbError('FINISHED', 'the word set was freed');
+      return this.#words;
+    }
+    // The entries of that length, duplicates too; of all lengths without
+    // one (or 0); 0 for a length outside 0..40.
+    count(length = 0) {
+      const w = this.#live();
+      return Number.isInteger(length) && length >= 0 && length <= 40 ? x.zvdb_words_count(w, length) >>> 0 : 0;
+    }
+    // The entry at index (from 0) of that length in file order; '' past
+    // the end (no entry is empty), as String.prototype.charAt.
+    get(length, index) {
+      const w = this.#live();
+      if (!Number.isInteger(length) || length < 1 || length > 40 || !Number.isInteger(index) || index < 0 ||
+          index >= 2 ** 32)
+        return '';
+      if (!x.zvdb_words_get(w, length, index, out, out + 4)) return '';
+      return latin1.decode(bytesAt(word(out), word(out + 4)));
+    }
+    // Whether the word, folded, is an entry under match ('case' unless
+    // told): zvdb_words_contains.
+    has(entry, match = 'case') {
+      const w = this.#live();
+      const how = Object.hasOwn(matches, match) ? matches[match] : undefined;
+      if (how === undefined) throw new TypeError("a match is 'exact', 'case' or 'letters'");
+      const b = bytesOf(entry);
+      return withBlock(b.length, (p) => {
+        bytesAt(p, b.length).set(b);
+        return x.zvdb_words_contains(w, p, b.length, how) !== 0;
+      });
+    }
+    // The distinct entries that fit the pattern: a letter or '?' a square.
+    match(pattern) {
+      const w = this.#live();
+      if (typeof pattern !== 'string') throw new TypeError('a pattern is a string');
+      const b = encoder.encode(pattern);
+      if (b.includes(0)) return [];  // a NUL is no square: the pattern fits nothing
+      return this.#found(b, (p) => x.zvjs_words_match(w, p, out, out + 4));
+    }
+    // The distinct entries of these letters and blanks (whole, the
+    // default), or made from some of them (a rack: whole false).
+    anagrams(letters, options = {}) {
+      const w = this.#live();
+      if (typeof letters !== 'string') throw new TypeError('letters are a string');
+      const { blanks = 0, whole = true } = options;
+      if (!Number.isInteger(blanks)) throw new TypeError('blanks are a whole number');
+      // A NUL, which would end the C string, is left out as any other
+      // character but a letter is: a space in its place keeps the size.
+      const b = encoder.encode(letters).map((c) => (c === 0 ? 0x20 : c));
+      const n = Math.max(Math.min(blanks, 2 ** 31 - 1), -1);
+      return this.#found(b, (p) => x.zvjs_words_anagrams(w, p, n, whole ? 1 : 0, out, out + 4));
+    }
+    // The texts search(p) gathers for the string b (at p, NUL-terminated).
+    #found(b, search) {
+      const [block, size] = withBlock(b.length + 1, (p) => {
+        bytesAt(p, b.length).set(b);
+        bytesAt(p + b.length, 1)[0] = 0;
+        check(search(p));
+        return [word(out), word(out + 4)];
+      });
+      try {
+        const texts = latin1.decode(bytesAt(block, size)).split('\n');
+        texts.pop();
+        return texts;
+      } finally {
+        x.free(block);
+      }
+    }
+    free() {
+      if (this.#words === 0) return;
+      owned.unregister(this.#token);
+      x.zvdb_words_free(this.#words);
+      this.#words = 0;
+    }
+  }
+
   function pack(list) {
     let b = bytesOf(list);
     const ctrlZ = b.indexOf(0x1a);  // ends the list as the end of the file does
@@ -340,7 +471,8 @@ export function bind(instance) {
   }
 
   return {
-    version, ZvdbError, lengthFromName, letters, fold, decodeText, decodeBytes, decode, Reader, Writer, pack,
+    version, ZvdbError, lengthFromName, letters, fold, spellOut, decodeText, decodeBytes, decode, Reader, Writer, Words,
+    pack,
     // The size of a file's text, decoded in the module and not copied out
     // (the benchmark's measure of the decoding alone).
     internal: { paths, decodeWith, memory: x.memory, decodedSize: (file, length) => decodeInModule(file, length, (t) => t.length) },

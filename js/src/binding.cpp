@@ -1,8 +1,9 @@
 // The calls the npm package's WebAssembly module exports beside zvdb.h's
 // own (js/wasm.cmake lists them all): a word list packed as zvpack packs
-// it, the fold of one entry, and the reader's paths one by one for the
-// package's tests. The package's JavaScript (js/src/api.js) calls these and
-// zvdb.h's calls, and nothing else of the library.
+// it, a word set's searches gathered into one block, and the reader's
+// paths one by one for the package's tests. The package's JavaScript
+// (js/src/api.js) calls these and zvdb.h's calls, and nothing else of the
+// library.
 //
 // A module imports nothing: the library needs of the C library only
 // malloc, free and the string calls, which wasi-libc has without any call
@@ -11,7 +12,9 @@
 #include "format.h"
 #include "zvdb.h"
 
+#include <algorithm>
 #include <array>
+#include <cstdint>
 #include <cstddef>
 #include <cstdlib>
 #include <cstring>
@@ -102,35 +105,71 @@ ZVJS_EXPORT(zvjs_pack_free) void zvjs_pack_free(Packer* p)
         freePacker(p);
 }
 
-// The text entry reads back as, once written to a file of its letters,
-// at text (room for zvjs_fold_room bytes), and its size in *text_size; the
-// statuses of zvdb_writer_add.
-ZVJS_EXPORT(zvjs_fold_room) std::size_t zvjs_fold_room(void)
+// A word set's search (zvdb_words_match, zvdb_words_anagrams) gives its
+// entries to a callback, which JavaScript cannot be: these gather the texts
+// found into one block of malloc, each followed by '\n' (no entry holds
+// one), for the package to copy out once and split.
+namespace {
+
+struct Found {
+    char* text = nullptr;
+    std::size_t size = 0;
+    std::size_t room = 0;
+    bool failed = false;
+};
+
+int gather(void* context, const char* text, std::size_t size)
 {
-    return zv::textBound(zv::maxLineLength + zv::maxWordLength + 1, zv::maxWordLength);
+    auto* f = static_cast<Found*>(context);
+    if (f->room - f->size <= size) {
+        std::size_t need = f->size + size + 1;
+        std::size_t room = std::max({need, f->room <= SIZE_MAX / 2 ? f->room * 2 : SIZE_MAX, std::size_t{4096}});
+        auto* grown = need <= f->size ? nullptr : static_cast<char*>(std::realloc(f->text, room));
+        if (!grown) {
+            f->failed = true;
+            return 0;
+        }
+        f->text = grown;
+        f->room = room;
+    }
+    std::memcpy(f->text + f->size, text, size);
+    f->text[f->size + size] = '\n';
+    f->size += size + 1;
+    return 1;
 }
 
-ZVJS_EXPORT(zvjs_fold) zvdb_status zvjs_fold(const char* entry, std::size_t size, char* text, std::size_t* text_size)
+// The block in *text (null when none was found; the caller frees it) and
+// its size in *size; ZVDB_NO_MEMORY (nothing in *text) when it could not
+// grow.
+zvdb_status foundBlock(Found& f, char** text, std::size_t* size)
 {
-    *text_size = 0;
-    int n = zvdb_letters(entry, size);
-    zvdb_writer* w = nullptr;
-    // A writer of one letter for an entry of none or too many: the add
-    // then says which.
-    zvdb_status s = zvdb_writer_new(&w, n >= 1 && n <= ZVDB_MAX_LENGTH ? n : 1);
-    if (s == ZVDB_OK)
-        s = zvdb_writer_add(w, entry, size);
-    if (s == ZVDB_OK)
-        s = zvdb_writer_finish(w);
-    if (s == ZVDB_OK) {
-        std::size_t bytes = 0;
-        const unsigned char* file = zvdb_writer_bytes(w, &bytes);
-        s = zvdb_decode(file, bytes, n, text, zvjs_fold_room(), text_size);
-        if (*text_size > 0)
-            --*text_size;  // the line end
+    if (f.failed) {
+        std::free(f.text);
+        *text = nullptr;
+        *size = 0;
+        return ZVDB_NO_MEMORY;
     }
-    zvdb_writer_free(w);
-    return s;
+    *text = f.text;
+    *size = f.size;
+    return ZVDB_OK;
+}
+
+}  // namespace
+
+ZVJS_EXPORT(zvjs_words_match) zvdb_status zvjs_words_match(const zvdb_words* words, const char* pattern, char** text,
+                                                           std::size_t* size)
+{
+    Found f;
+    zvdb_words_match(words, pattern, gather, &f);
+    return foundBlock(f, text, size);
+}
+
+ZVJS_EXPORT(zvjs_words_anagrams) zvdb_status zvjs_words_anagrams(const zvdb_words* words, const char* letters, int blanks,
+                                                                 int whole, char** text, std::size_t* size)
+{
+    Found f;
+    zvdb_words_anagrams(words, letters, blanks, whole, gather, &f);
+    return foundBlock(f, text, size);
 }
 
 // The reader's paths (decoder.h), for the package's tests: a bit for each

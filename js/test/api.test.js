@@ -5,11 +5,9 @@ import assert from 'node:assert/strict';
 import { readFileSync } from 'node:fs';
 import { join } from 'node:path';
 import { describe, test } from 'node:test';
-import v8 from 'node:v8';
-import { runInNewContext } from 'node:vm';
 
 import * as zvdb from '../index.js';
-import { ascii, bytes, portable, repeat, repo } from './support.js';
+import { ascii, bytes, memoryAfterRounds, portable, repeat, repo } from './support.js';
 
 const text = new TextDecoder('latin1');
 
@@ -214,9 +212,6 @@ describe('Reader and Writer', () => {
   });
 
   test('memory: readers and writers left to the collector are freed, calls keep none', async () => {
-    // The collector, whether or not node runs with --expose-gc.
-    v8.setFlagsFromString('--expose-gc');
-    const gc = globalThis.gc ?? runInNewContext('gc');
     const x = portable.api;
     const file = x.pack(repeat('abcdef\nabcdeg\n', 5000)).get(6);
     const round = () => {
@@ -229,20 +224,8 @@ describe('Reader and Writer', () => {
         x.fold('abcdef');
       }
     };
-    const settle = async () => {
-      for (let i = 0; i < 4; ++i) {
-        gc();
-        await new Promise((resolve) => setTimeout(resolve, 10));
-      }
-    };
-    round();
-    await settle();
-    const grown = x.internal.memory.buffer.byteLength;
-    for (let i = 0; i < 5; ++i) {
-      round();
-      await settle();
-    }
-    assert.equal(x.internal.memory.buffer.byteLength, grown);
+    const [grown, after] = await memoryAfterRounds(x.internal.memory, round);
+    assert.equal(after, grown);
   });
 });
 

@@ -42,10 +42,13 @@ test('a pattern finds its entries, case and modifiers aside', async () => {
   assert.deepEqual(await found(), ["rock 'n' roll"]);
 });
 
-test('letters find the entries spelled with them', async () => {
+test('letters, and blanks, find the entries spelled with them', async () => {
   await page.fill('#letters', 'PLEAPY');
   await page.click('#by-letters button');
   assert.deepEqual(await found(), ['apple', 'apply', 'Apple']);
+  await page.fill('#letters', 'plap?y');  // a blank
+  await page.click('#by-letters button');
+  assert.deepEqual(await found(), ['apple', 'apply', 'Apple', 'ab']);
 });
 
 test('a pasted list packs into zvpack\'s files, each downloaded', async () => {

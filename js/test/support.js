@@ -6,6 +6,9 @@ import { existsSync, mkdtempSync, readdirSync, readFileSync, realpathSync, rmSyn
 import { tmpdir } from 'node:os';
 import { dirname, join } from 'node:path';
 import { fileURLToPath } from 'node:url';
+import v8 from 'node:v8';
+import { runInNewContext } from 'node:vm';
+
 import { bind } from '../src/api.js';
 
 export const repo = join(dirname(fileURLToPath(import.meta.url)), '..', '..');
@@ -23,23 +26,25 @@ export const portable = await load('zvdb');
 export const simd128 = await load('zvdb-simd128');
 export const modules = [portable, simd128];
 
-// zvpack and zvunpack of the native build beside the package (ZVPACK and
-// ZVUNPACK, else build/ of the tree).
+// zvpack, zvunpack and zvfind of the native build beside the package
+// (ZVPACK, ZVUNPACK and ZVFIND, else build/ of the tree).
 const build = process.env.ZV_BUILD_DIR ?? join(repo, 'build');
 export const zvpack = process.env.ZVPACK ?? join(build, 'zvpack');
 export const zvunpack = process.env.ZVUNPACK ?? join(build, 'zvunpack');
+export const zvfind = process.env.ZVFIND ?? join(build, 'zvfind');
 
 export function tempDir() {
   const dir = mkdtempSync(join(tmpdir(), 'zvdb-js-'));
   return { dir, remove: () => rmSync(dir, { recursive: true, force: true }) };
 }
 
-// zvpack's files for a list: length -> bytes.
-export function zvpackFiles(list) {
+// zvpack's files for a list (zvpack run with options before it):
+// length -> bytes.
+export function zvpackFiles(list, options = []) {
   const t = tempDir();
   try {
     writeFileSync(join(t.dir, 'list'), list);
-    execFileSync(zvpack, ['list'], { cwd: t.dir, stdio: ['ignore', 'ignore', 'ignore'] });
+    execFileSync(zvpack, [...options, 'list'], { cwd: t.dir, stdio: ['ignore', 'ignore', 'ignore'] });
     const files = new Map();
     for (const name of readdirSync(t.dir))
       if (name.startsWith('words.')) files.set(Number(name.slice(6)), new Uint8Array(readFileSync(join(t.dir, name))));
@@ -87,3 +92,27 @@ export function randomBytes(n, seed) {
 export const bytes = (...b) => Uint8Array.from(b);
 export const ascii = (s) => Uint8Array.from(s, (c) => c.charCodeAt(0));
 export const repeat = (s, n) => s.repeat(n);
+
+// The size of a module's memory after round() and the collector once, and
+// after five more of each: what is left to the collector (a Reader, Writer
+// or Words not freed) is freed, and no call keeps memory, when the two are
+// the same.
+export async function memoryAfterRounds(memory, round) {
+  // The collector, whether or not node runs with --expose-gc.
+  v8.setFlagsFromString('--expose-gc');
+  const gc = globalThis.gc ?? runInNewContext('gc');
+  const settle = async () => {
+    for (let i = 0; i < 4; ++i) {
+      gc();
+      await new Promise((resolve) => setTimeout(resolve, 10));
+    }
+  };
+  round();
+  await settle();
+  const first = memory.buffer.byteLength;
+  for (let i = 0; i < 5; ++i) {
+    round();
+    await settle();
+  }
+  return [first, memory.buffer.byteLength];
+}
