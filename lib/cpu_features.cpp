@@ -39,6 +39,10 @@ unsigned askProcessor()
         found |= cpuPopcnt;
     if (CPU_FEATURE_ACTIVE(AVX2))
         found |= cpuAvx2;
+    if (CPU_FEATURE_ACTIVE(AVX512F) && CPU_FEATURE_ACTIVE(AVX512BW) && CPU_FEATURE_ACTIVE(AVX512VL) &&
+        CPU_FEATURE_ACTIVE(AVX512_VBMI) && CPU_FEATURE_ACTIVE(AVX512_VBMI2) && CPU_FEATURE_ACTIVE(BMI2) &&
+        CPU_FEATURE_ACTIVE(POPCNT))
+        found |= cpuAvx512;
 #elif ZV_X86_INTRINSICS
     // The compiler's run-time library fills in what cpuid says in a
     // constructor; asking again is harmless where that ran already.
@@ -51,6 +55,11 @@ unsigned askProcessor()
         found |= cpuPopcnt;
     if (__builtin_cpu_supports("avx2"))  // only where the system saves the 256-bit registers
         found |= cpuAvx2;
+    if (__builtin_cpu_supports("avx512f") && __builtin_cpu_supports("avx512bw") &&
+        __builtin_cpu_supports("avx512vl") && __builtin_cpu_supports("avx512vbmi") &&
+        __builtin_cpu_supports("avx512vbmi2") && __builtin_cpu_supports("bmi2") &&
+        __builtin_cpu_supports("popcnt"))  // likewise the 512-bit ones and the mask registers
+        found |= cpuAvx512;
 #endif
     return found;
 }

@@ -47,6 +47,7 @@ enum CpuFeature : unsigned {
     cpuSsse3 = 1u << 1,
     cpuPopcnt = 1u << 2,
     cpuAvx2 = 1u << 3,
+    cpuAvx512 = 1u << 4,  // F, BW, VL, VBMI and VBMI2, with BMI2 and POPCNT
 };
 
 // The features this processor runs (0 where the build compiles no kernel
