@@ -40,7 +40,8 @@ unsigned askProcessor()
     if (CPU_FEATURE_ACTIVE(AVX2))
         found |= cpuAvx2;
     if (CPU_FEATURE_ACTIVE(AVX512F) && CPU_FEATURE_ACTIVE(AVX512BW) && CPU_FEATURE_ACTIVE(AVX512VL) &&
-        CPU_FEATURE_ACTIVE(AVX512_VBMI) && CPU_FEATURE_ACTIVE(AVX512_VBMI2))
+        CPU_FEATURE_ACTIVE(AVX512_VBMI) && CPU_FEATURE_ACTIVE(AVX512_VBMI2) && CPU_FEATURE_ACTIVE(BMI2) &&
+        CPU_FEATURE_ACTIVE(POPCNT))
         found |= cpuAvx512;
 #elif ZV_X86_INTRINSICS
     // The compiler's run-time library fills in what cpuid says in a
@@ -56,7 +57,8 @@ unsigned askProcessor()
         found |= cpuAvx2;
     if (__builtin_cpu_supports("avx512f") && __builtin_cpu_supports("avx512bw") &&
         __builtin_cpu_supports("avx512vl") && __builtin_cpu_supports("avx512vbmi") &&
-        __builtin_cpu_supports("avx512vbmi2"))
+        __builtin_cpu_supports("avx512vbmi2") && __builtin_cpu_supports("bmi2") &&
+        __builtin_cpu_supports("popcnt"))  // likewise the 512-bit ones and the mask registers
         found |= cpuAvx512;
 #endif
     return found;

@@ -47,8 +47,9 @@ enum CpuFeature : unsigned {
     cpuSsse3 = 1u << 1,
     cpuPopcnt = 1u << 2,
     cpuAvx2 = 1u << 3,
-    // AVX-512 F, BW, VL, VBMI and VBMI2 together, where the system saves
-    // their registers: what the writer's avx512 path needs.
+    // AVX-512 F, BW, VL, VBMI and VBMI2 together, with BMI2 and POPCNT,
+    // where the system saves their registers: what the reader's and the
+    // writer's avx512 paths need.
     cpuAvx512 = 1u << 4,
 };
 

@@ -16,14 +16,15 @@ namespace zv {
 // it needs (cpu_features.h) and its chunk kernel (rows.h). plain: by the
 // reading rule a byte at a time (no kernel); the others in chunks of two
 // passes, in plain C++ (portable, rows_portable.cpp), with SSE2
-// (rows_sse2.cpp), with AVX2 (rows_avx2.cpp) or with WebAssembly's
+// (rows_sse2.cpp), with AVX2 (rows_avx2.cpp), with AVX-512
+// (rows_avx512.cpp, on tapes of places) or with WebAssembly's
 // SIMD128 (rows_simd128.cpp, compiled only where it runs, so it needs no
 // feature asked at run time); a kernel the build does
 // not compile is null. Each gives the same text. The rows run from the
 // slowest to the fastest: a decoder takes the last available, and the
 // tests hold each against plain. A new kernel is a value of DecodePath, a
 // row and a file.
-enum class DecodePath { plain, portable, sse2, avx2, simd128 };
+enum class DecodePath { plain, portable, sse2, avx2, avx512, simd128 };
 
 struct DecodeKernel {
     DecodePath path;
@@ -37,6 +38,7 @@ inline constexpr std::array decodeKernels{
     DecodeKernel{DecodePath::portable, "portable", 0, readChunkPortable},
     DecodeKernel{DecodePath::sse2, "sse2", cpuSse2, sse2ChunkKernel},
     DecodeKernel{DecodePath::avx2, "avx2", cpuAvx2, avx2ChunkKernel},
+    DecodeKernel{DecodePath::avx512, "avx512", cpuAvx512, avx512ChunkKernel},
     DecodeKernel{DecodePath::simd128, "simd128", 0, simd128ChunkKernel},
 };
 

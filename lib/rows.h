@@ -89,7 +89,13 @@ struct Rows {
     int bytes = 0;  // chunkLength(n)
     // Bit i of word i / 64 set where byte i is a modifier.
     std::array<std::uint64_t, chunkBytes / 64> modifierBytes;
+    // rows_avx512.cpp's letters at their places from the start of the
+    // chunk's first entry: a chunk's places stay below n + 8 * chunkBytes
+    // (the cursor starts at n at most, and a byte moves it by at most 8),
+    // and an entry's load reads 64 places from below that.
+    alignas(64) std::array<unsigned char, 1152> tape;
 };
+static_assert(maxWordLength + 8 * chunkBytes + 64 <= sizeof(Rows::tape));
 
 // The modifier bytes of a chunk not yet printed, in file order.
 using ModifiersLeft = std::array<std::uint64_t, chunkBytes / 64>;
@@ -133,11 +139,14 @@ unsigned char* readChunkPortable(const unsigned char* q, int n, int& cursor, Row
 #if ZV_X86_INTRINSICS
 unsigned char* readChunkSse2(const unsigned char* q, int n, int& cursor, Rows& r, Entry& e, unsigned char* p);
 unsigned char* readChunkAvx2(const unsigned char* q, int n, int& cursor, Rows& r, Entry& e, unsigned char* p);
+unsigned char* readChunkAvx512(const unsigned char* q, int n, int& cursor, Rows& r, Entry& e, unsigned char* p);
 inline constexpr ChunkKernel sse2ChunkKernel = readChunkSse2;
 inline constexpr ChunkKernel avx2ChunkKernel = readChunkAvx2;
+inline constexpr ChunkKernel avx512ChunkKernel = readChunkAvx512;
 #else
 inline constexpr ChunkKernel sse2ChunkKernel = nullptr;
 inline constexpr ChunkKernel avx2ChunkKernel = nullptr;
+inline constexpr ChunkKernel avx512ChunkKernel = nullptr;
 #endif
 // WebAssembly's SIMD128 kernel, null but in a build with it.
 #if ZV_WASM_SIMD128
