@@ -550,13 +550,13 @@ int main(int argc, char **argv)
         const char *name;
         double zvdb, zstd, target;
     } rows[] = {
-        {"(a) zvdb_decode of words.11 / ZSTD_decompress of its text", mDecode, mUnzip, 0.30},
-        {"(b) zvdb_reader_next over words.11, each entry copied out / ZSTD_decompress", mReader, mUnzip, 0.60},
+        {"(a) zvdb_decode of words.11 / ZSTD_decompress of its text", mDecode, mUnzip, 0.28},
+        {"(b) zvdb_reader_next over words.11, each entry copied out / ZSTD_decompress", mReader, mUnzip, 0.50},
         {"(b) beside it: zvdb_reader_next, the entries not copied (no target)", mLook, mUnzip, 0},
         {"(c) the corpus through 40 writers, zvdb_letters + zvdb_writer_add / ZSTD_compress level 1", mWrite[BY_LETTERS],
          mZip, 0.50},
-        {"(c) the same by zvdb_writers_add (one fold)", mWrite[BY_WRITERS_ADD], mZip, 0.50},
-        {"(c) the same by zvdb_writers_add_padded (one fold, no copy)", mWrite[BY_WRITERS_ADD_PADDED], mZip, 0.50},
+        {"(c) the same by zvdb_writers_add (one fold)", mWrite[BY_WRITERS_ADD], mZip, 0.40},
+        {"(c) the same by zvdb_writers_add_padded (one fold, no copy)", mWrite[BY_WRITERS_ADD_PADDED], mZip, 0.35},
     };
     for (size_t i = 0; i < sizeof rows / sizeof rows[0]; ++i) {
         double ratio = rows[i].zvdb / rows[i].zstd;
