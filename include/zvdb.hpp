@@ -78,6 +78,12 @@ inline void check(zvdb_status status)
     if (status != ZVDB_OK)
         throw Error(status);
 }
+// ZVDB_READ_ERROR of the file or folder name: error is errno's value, read
+// by the caller before anything else can change it.
+[[noreturn]] inline void throwReadError(const std::string& name, int error)
+{
+    throw Error(ZVDB_READ_ERROR, name + ": " + std::strerror(error), error);
+}
 }  // namespace detail
 
 // The entries of one database file, in order. An entry's text stays valid
@@ -94,7 +100,7 @@ public:
         zvdb_status status = zvdb_reader_open(&reader_, path);
         if (status == ZVDB_READ_ERROR) {
             int e = errno;
-            throw Error(status, std::string(path) + ": " + std::strerror(e), e);
+            detail::throwReadError(path, e);
         }
         if (status != ZVDB_OK)
             throw Error(status, std::string(path) + ": " + zvdb_status_text(status));
@@ -277,7 +283,7 @@ public:
         zvdb_status status = zvdb_words_open(&words, folder.c_str());
         if (status == ZVDB_READ_ERROR) {
             int e = errno;
-            throw Error(status, folder + ": " + std::strerror(e));
+            detail::throwReadError(folder, e);
         }
         detail::check(status);
         return Words(words);

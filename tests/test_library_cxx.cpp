@@ -124,6 +124,15 @@ TEST(LibraryCxx, AnErrorOfAFileCarriesErrno)
             EXPECT_NE(std::string(e.what()).find(c.path), std::string::npos) << e.what();
         }
     }
+    // A folder whose words.6 cannot be read: the set's open says so alike.
+    try {
+        zvdb::Words words = zvdb::Words::open(dir.path().string());
+        ADD_FAILURE() << "no exception";
+    } catch (const zvdb::Error& e) {
+        EXPECT_EQ(e.status(), ZVDB_READ_ERROR);
+        EXPECT_EQ(e.error_number(), EISDIR);
+        EXPECT_NE(std::string(e.what()).find(dir.path().string()), std::string::npos) << e.what();
+    }
     try {
         zvdb::Writer w(41);
         ADD_FAILURE() << "no exception";
