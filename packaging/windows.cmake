@@ -13,14 +13,14 @@ find_program(ZV_GROFF groff REQUIRED)
 # (version.rc.in), where the toolchain has a resource compiler.
 if(CMAKE_RC_COMPILER)
   enable_language(RC)
-  foreach(spec "zvpack;VFT_APP;zvpack.exe;pack a word list into a word database"
-               "zvunpack;VFT_APP;zvunpack.exe;print the entries of a word database file"
-               "zvfind;VFT_APP;zvfind.exe;find the entries of a word database by pattern or letters"
-               "zvdb;VFT_DLL;libzvdb-1.dll;libzvdb, the word database read and written")
-    list(GET spec 0 ZV_RC_NAME)
-    list(GET spec 1 ZV_RC_TYPE)
-    list(GET spec 2 ZV_RC_FILE)
-    list(GET spec 3 ZV_RC_DESCRIPTION)
+  foreach(resource "zvpack;VFT_APP;zvpack.exe;pack a word list into a word database"
+                   "zvunpack;VFT_APP;zvunpack.exe;print the entries of a word database file"
+                   "zvfind;VFT_APP;zvfind.exe;find the entries of a word database by pattern or letters"
+                   "zvdb;VFT_DLL;libzvdb-1.dll;libzvdb, the word database read and written")
+    list(GET resource 0 ZV_RC_NAME)
+    list(GET resource 1 ZV_RC_TYPE)
+    list(GET resource 2 ZV_RC_FILE)
+    list(GET resource 3 ZV_RC_DESCRIPTION)
     configure_file(${CMAKE_CURRENT_LIST_DIR}/version.rc.in ${PROJECT_BINARY_DIR}/version-${ZV_RC_NAME}.rc @ONLY)
     target_sources(${ZV_RC_NAME} PRIVATE ${PROJECT_BINARY_DIR}/version-${ZV_RC_NAME}.rc)
   endforeach()
