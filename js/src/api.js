@@ -76,6 +76,19 @@ export function bind(instance) {
       x.free(p);
     }
   };
+  // Runs use(p) over a block holding the bytes b, with room bytes after
+  // them, freed after.
+  const withCopy = (b, room, use) =>
+    withBlock(b.length + room, (p) => {
+      bytesAt(p, b.length).set(b);
+      return use(p);
+    });
+  // Runs use(p) over the bytes b as a C string (a NUL after them).
+  const withCString = (b, use) =>
+    withCopy(b, 1, (p) => {
+      bytesAt(p + b.length, 1)[0] = 0;
+      return use(p);
+    });
   // An entry's bytes: a string's UTF-8, a Uint8Array as it is.
   const bytesOf = (entry) => {
     if (typeof entry === 'string') return encoder.encode(entry);
@@ -93,26 +106,18 @@ export function bind(instance) {
 
   function lengthFromName(name) {
     const b = encoder.encode(String(name));
-    return withBlock(b.length + 1, (p) => {
-      bytesAt(p, b.length).set(b);
-      bytesAt(p + b.length, 1)[0] = 0;
-      return x.zvdb_length_from_name(p);
-    });
+    return withCString(b, (p) => x.zvdb_length_from_name(p));
   }
 
   function letters(entry) {
     const b = bytesOf(entry);
-    return withBlock(b.length, (p) => {
-      bytesAt(p, b.length).set(b);
-      return x.zvdb_letters(p, b.length);
-    });
+    return withCopy(b, 0, (p) => x.zvdb_letters(p, b.length));
   }
 
   function fold(entry) {
     const b = bytesOf(entry);
     const room = b.length + 40;  // zvdb_fold's bound: size + ZVDB_MAX_LENGTH
-    return withBlock(b.length + room, (p) => {
-      bytesAt(p, b.length).set(b);
+    return withCopy(b, room, (p) => {
       check(x.zvdb_fold(p, b.length, p + b.length, room, out));
       return latin1.decode(bytesAt(p + b.length, word(out)));
     });
@@ -123,8 +128,7 @@ export function bind(instance) {
   function spellOut(entry) {
     const b = bytesOf(entry);
     const room = 2 * b.length;  // zvdb_spell_out's bound
-    const spelt = withBlock(b.length + room, (p) => {
-      bytesAt(p, b.length).set(b);
+    const spelt = withCopy(b, room, (p) => {
       check(x.zvdb_spell_out(p, b.length, p + b.length, room, out));
       return bytesAt(p + b.length, word(out)).slice();
     });
@@ -284,10 +288,7 @@ export function bind(instance) {
     add(entry) {
       const w = this.#live();
       const b = bytesOf(entry);
-      withBlock(b.length, (p) => {
-        bytesAt(p, b.length).set(b);
-        check(x.zvdb_writer_add(w, p, b.length));
-      });
+      withCopy(b, 0, (p) => check(x.zvdb_writer_add(w, p, b.length)));
     }
     finish() {
       check(x.zvdb_writer_finish(this.#live()));
@@ -324,10 +325,7 @@ export function bind(instance) {
         for (const [length, file] of files) {
           if (!(file instanceof Uint8Array)) throw new TypeError('a file is a Uint8Array');
           checkLength(length);
-          withBlock(file.length, (p) => {
-            bytesAt(p, file.length).set(file);
-            check(x.zvdb_words_add_file(words, p, file.length, length));
-          });
+          withCopy(file, 0, (p) => check(x.zvdb_words_add_file(words, p, file.length, length)));
         }
       } catch (e) {
         x.zvdb_words_free(words);
@@ -363,10 +361,7 @@ export function bind(instance) {
       const how = Object.hasOwn(matches, match) ? matches[match] : undefined;
       if (how === undefined) throw new TypeError("a match is 'exact', 'case' or 'letters'");
       const b = bytesOf(entry);
-      return withBlock(b.length, (p) => {
-        bytesAt(p, b.length).set(b);
-        return x.zvdb_words_contains(w, p, b.length, how) !== 0;
-      });
+      return withCopy(b, 0, (p) => x.zvdb_words_contains(w, p, b.length, how) !== 0);
     }
     // The distinct entries that fit the pattern: a letter or '?' a square.
     match(pattern) {
@@ -391,9 +386,7 @@ export function bind(instance) {
     }
     // The texts search(p) gathers for the string b (at p, NUL-terminated).
     #found(b, search) {
-      const [block, size] = withBlock(b.length + 1, (p) => {
-        bytesAt(p, b.length).set(b);
-        bytesAt(p + b.length, 1)[0] = 0;
+      const [block, size] = withCString(b, (p) => {
         check(search(p));
         return [word(out), word(out + 4)];
       });
@@ -433,10 +426,7 @@ export function bind(instance) {
           }
           const part = b.subarray(pos, end);
           if (part.length > room) {
-            withBlock(part.length + padding, (big) => {
-              bytesAt(big, part.length).set(part);
-              check(x.zvjs_pack_add(packer, big, part.length));
-            });
+            withCopy(part, padding, (big) => check(x.zvjs_pack_add(packer, big, part.length)));
           } else {
             bytesAt(p, part.length).set(part);
             check(x.zvjs_pack_add(packer, p, part.length));
@@ -463,8 +453,7 @@ export function bind(instance) {
   function decodeWith(path, file, length) {
     checkLength(length);
     const room = x.zvdb_text_bound(file.length, length) >>> 0;
-    return withBlock(file.length + room, (p) => {
-      bytesAt(p, file.length).set(file);
+    return withCopy(file, room, (p) => {
       const n = x.zvjs_decode_with(path.index, p, file.length, length, p + file.length) >>> 0;
       return bytesAt(p + file.length, n).slice();
     });
