@@ -265,13 +265,12 @@ TEST(PackSignals, TemporaryFilesOfAnotherRunAreLeftAlone)
     StalledRun stalled(dir);
     stalled.feed(stalledList.substr(0, stalledList.size() / 2));
     stalled.awaitTemporaryFiles(13, before);
-    // The stalled run may still be writing what it was fed: its files are
-    // told by name.
+    // The stalled run may still be making files and writing what it was
+    // fed: its files are told by name and left out here; they are checked
+    // when it ends.
     const std::string stalledPrefix = "zvpack-" + std::to_string(stalled.pid()) + "-";
     auto names = [&](std::map<std::string, std::string> files) {
-        for (auto& [name, content] : files)
-            if (name.starts_with(stalledPrefix))
-                content = "(the stalled run's)";
+        std::erase_if(files, [&](const auto& file) { return file.first.starts_with(stalledPrefix); });
         return files;
     };
     std::map<std::string, std::string> during = names(snapshot(dir));
