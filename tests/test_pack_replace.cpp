@@ -37,6 +37,11 @@ std::string mixedList(int count)
     return list;
 }
 
+// Every length of mixedList's entries (1 to 13 letters, and 4 to 16 with
+// " Zoe"): a run has made the temporary file of each by its 151st line,
+// and makes no other.
+constexpr std::size_t mixedLengths = 16;
+
 const std::map<std::string, std::string> oldDatabase = {
     {"words.3", "old three"}, {"words.5", "old five"}, {"words.40", "old forty"},
     {"notes.txt", "the user's own"},
@@ -168,7 +173,7 @@ TEST_P(PackSignal, EndsByTheSignalAndLeavesTheFolderAsItWas)
         setrlimit(RLIMIT_CORE, &none);
     });
     run.feed(mixedList(20000));
-    run.awaitTemporaryFiles(13, before);
+    run.awaitTemporaryFiles(mixedLengths, before);
     kill(run.pid(), GetParam().sig);
     EXPECT_EQ(run.end(), 128 + GetParam().sig);
     EXPECT_EQ(run.err(), "");
@@ -187,7 +192,7 @@ TEST(PackSignals, SignalIgnoredAtTheStartStaysIgnored)
     std::string list = mixedList(20000);
     StalledRun run(dir, [] { signal(SIGHUP, SIG_IGN); });
     run.feed(list.substr(0, list.size() / 2));
-    run.awaitTemporaryFiles(13, before);
+    run.awaitTemporaryFiles(mixedLengths, before);
     kill(run.pid(), SIGHUP);
     run.feed(list.substr(list.size() / 2));
     EXPECT_EQ(run.end(), 0);
@@ -222,9 +227,11 @@ TEST(PackFaults, FolderRemovedBeforeTheFilesArePutInPlace)
     fs::path dir = tmp / "db";
     fs::create_directory(dir);
     std::string list = mixedList(20000);
+    // Every file the run makes is there before the folder goes.
+    ASSERT_EQ(afterSuccess({}, list).size(), mixedLengths);
     StalledRun run(dir);
     run.feed(list.substr(0, list.size() / 2));
-    run.awaitTemporaryFiles(13, {});
+    run.awaitTemporaryFiles(mixedLengths, {});
     fs::remove_all(dir);
     run.feed(list.substr(list.size() / 2));
     EXPECT_EQ(run.end(), 1);
@@ -243,7 +250,7 @@ TEST(PackFaults, FolderMadeUnderADatabaseFileNameDuringTheRun)
     std::map<std::string, std::string> before = snapshot(dir);
     StalledRun run(dir);
     run.feed(list.substr(0, list.size() / 2));
-    run.awaitTemporaryFiles(13, before);
+    run.awaitTemporaryFiles(mixedLengths, before);
     fs::create_directory(dir / "words.7");
     before["words.7"] = "<folder>";
     run.feed(list.substr(list.size() / 2));
@@ -264,7 +271,7 @@ TEST(PackSignals, TemporaryFilesOfAnotherRunAreLeftAlone)
     std::map<std::string, std::string> before = snapshot(dir);
     StalledRun stalled(dir);
     stalled.feed(stalledList.substr(0, stalledList.size() / 2));
-    stalled.awaitTemporaryFiles(13, before);
+    stalled.awaitTemporaryFiles(mixedLengths, before);
     // The stalled run may still be making files and writing what it was
     // fed: its files are told by name and left out here; they are checked
     // when it ends.
