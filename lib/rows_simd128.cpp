@@ -63,12 +63,16 @@ struct Simd128Lanes {
     static Reg mullo16(Reg a, Reg b) { return wasm_i16x8_mul(a, b); }
     static Reg widen(Reg x, int h) { return h == 0 ? wasm_u16x8_extend_low_u8x16(x) : wasm_u16x8_extend_high_u8x16(x); }
     static Reg widenMask(Reg x, int h) { return h == 0 ? wasm_i16x8_extend_low_i8x16(x) : wasm_i16x8_extend_high_i8x16(x); }
+    // Each shuffle moves x up by whole lanes with zeros below, written as
+    // one run of the bytes of (zero, x), which the runtime compiles to one
+    // byte shift; lanes picked from both apart (0, 8, 9, ...) cost it two
+    // table lookups, an or and the building of both tables, every time.
     static Reg runningSum16(Reg x)
     {
         const Reg zero = wasm_i16x8_splat(0);
-        x = wasm_i16x8_add(x, wasm_i16x8_shuffle(zero, x, 0, 8, 9, 10, 11, 12, 13, 14));
-        x = wasm_i16x8_add(x, wasm_i16x8_shuffle(zero, x, 0, 0, 8, 9, 10, 11, 12, 13));
-        return wasm_i16x8_add(x, wasm_i16x8_shuffle(zero, x, 0, 0, 0, 0, 8, 9, 10, 11));
+        x = wasm_i16x8_add(x, wasm_i16x8_shuffle(zero, x, 7, 8, 9, 10, 11, 12, 13, 14));
+        x = wasm_i16x8_add(x, wasm_i16x8_shuffle(zero, x, 6, 7, 8, 9, 10, 11, 12, 13));
+        return wasm_i16x8_add(x, wasm_i16x8_shuffle(zero, x, 4, 5, 6, 7, 8, 9, 10, 11));
     }
     static Reg lastLane16(Reg x) { return wasm_i16x8_shuffle(x, x, 7, 7, 7, 7, 7, 7, 7, 7); }
     static Reg select(Reg m, Reg a, Reg b) { return wasm_v128_bitselect(a, b, m); }
@@ -127,12 +131,20 @@ struct Simd128Frame {
     static unsigned char* print(unsigned char* p, const Frame& f, unsigned char* row, const LineEnd& end, int n)
     {
         const v128_t lineFeed = wasm_i8x16_splat('\n');
-        for (int i = 0; i <= n / 16; ++i) {
+        auto printPart = [&](int i) {
             unsigned char* at = row + capitals + 16 * i;
             v128_t upper = wasm_v128_and(wasm_v128_and(wasm_v128_load(at), f.v[i]), wasm_i8x16_splat(0x40));
             v128_t letters = wasm_v128_andnot(f.v[i], wasm_u16x8_shr(upper, 1));
             wasm_v128_store(at, wasm_i8x16_splat(0));
             wasm_v128_store(p + 16 * i, wasm_v128_bitselect(lineFeed, letters, end.v[i]));
+        };
+        // The parts 0 to n / 16 (n is at most 40), written out: a loop
+        // here costs the runtime an interrupt check at every turn.
+        printPart(0);
+        if (n >= 16) {
+            printPart(1);
+            if (n >= 32)
+                printPart(2);
         }
         return p + n + 1;
     }
