@@ -28,6 +28,7 @@
 #include "encoder_rule.h"
 #include "fold_text.h"
 #include "format.h"
+#include "loads.h"
 #include "whole_file.h"
 
 #include <algorithm>
@@ -506,8 +507,9 @@ size_t zvdb_words_match(const zvdb_words* words, const char* pattern, zvdb_found
     }
     if (n == 0)
         return 0;
-    // The squares a word of 8 at a time: the letters wanted, and the
-    // places that are letters (0 for '?' and past the last square).
+    // The squares a word of 8 at a time, in memory order (loads.h): the
+    // letters wanted, and the places that are letters (0 for '?' and past
+    // the last square).
     std::uint64_t want[zv::keyRoom / 8] = {}, care[zv::keyRoom / 8] = {};
     for (int i = 0; i < n; ++i)
         if (squares[i] != '?') {
@@ -517,11 +519,8 @@ size_t zvdb_words_match(const zvdb_words* words, const char* pattern, zvdb_found
     int words8 = (n + 7) / 8;
     auto fitsWords = [&](const char* t) {
         std::uint64_t differ = 0;
-        for (int w = 0; w < words8; ++w) {
-            std::uint64_t x;
-            std::memcpy(&x, t + 8 * w, 8);
-            differ |= ((x | 0x2020202020202020u) & care[w]) ^ want[w];
-        }
+        for (int w = 0; w < words8; ++w)
+            differ |= ((zv::loadWord(t + 8 * w) | 0x2020202020202020u) & care[w]) ^ want[w];
         return differ == 0;
     };
     // A '?' of an entry is a place no byte filled: only a '?' fits it.
@@ -550,7 +549,7 @@ size_t zvdb_words_match(const zvdb_words* words, const char* pattern, zvdb_found
         const zv::Mark& mark = s.marks[first / zv::markEvery];
         std::size_t last = std::min(first + zv::markEvery, s.count);
         const char* t = s.text + mark.place;
-        if (mark.plain && std::endian::native == std::endian::little) {
+        if (mark.plain) {
             // The run's fits as bits first, with no branch on each.
             std::uint64_t fit = 0;
             for (std::size_t j = 0; j < last - first; ++j)
@@ -563,10 +562,8 @@ size_t zvdb_words_match(const zvdb_words* words, const char* pattern, zvdb_found
         for (std::size_t i = first; i < last && !report.stopped; ++i) {
             std::uint32_t info = s.info[i];
             std::size_t size = zv::entrySize(s, n, i, pos);
-            bool fit = !(mask & ~info) && (size == static_cast<std::size_t>(n) &&
-                                                   std::endian::native == std::endian::little
-                                               ? fitsWords(s.text + pos)
-                                               : fitsText(s.text + pos, size));
+            bool fit = !(mask & ~info) &&
+                       (size == static_cast<std::size_t>(n) ? fitsWords(s.text + pos) : fitsText(s.text + pos, size));
             if (fit && !(info & zv::repeatBit))
                 report(s.text + pos, size);
             pos += size + 1;
