@@ -194,15 +194,12 @@ ZVJS_EXPORT(zvjs_decode_path_name) const char* zvjs_decode_path_name(unsigned pa
 ZVJS_EXPORT(zvjs_decode_with) std::size_t zvjs_decode_with(unsigned path, const void* data, std::size_t size,
                                                            int length, unsigned char* text)
 {
-    auto* d = static_cast<zvdb_decoder*>(std::malloc(sizeof(zvdb_decoder) + alignof(zvdb_decoder)));
-    if (!d)
+    zvdb_decoder* d = nullptr;
+    if (zvdb_decoder_new(&d, length) != ZVDB_OK)
         return 0;
-    void* block = d;
-    d = new (reinterpret_cast<void*>((reinterpret_cast<std::size_t>(block) + alignof(zvdb_decoder) - 1) /
-                                      alignof(zvdb_decoder) * alignof(zvdb_decoder))) zvdb_decoder;
     zv::start(*d, length, zv::decodePaths[path]);
     const auto* q = static_cast<const unsigned char*>(data);
     unsigned char* end = zv::decodeEnd(*d, zv::decode(*d, q, q + size, text));
-    std::free(block);
+    zvdb_decoder_free(d);
     return static_cast<std::size_t>(end - text);
 }
