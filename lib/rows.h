@@ -54,7 +54,7 @@ unsigned char* outputModified(unsigned char* p, int fn, const Entry& e);
 // completes at most chunkBytes entries: a byte moves the cursor by at most
 // 8 places (offset 7 and a letter), and the cursor starts at n at most. A
 // chunk's places, counted from the start of its first entry, then stay
-// below 1100, where spreadChunkWith's 16-bit division is exact. Files of
+// below 1100, where the division by placeReciprocal is exact. Files of
 // one letter are read the plain way.
 inline constexpr int chunkBytes = 128;
 inline constexpr int shortestRowLength = 2;
@@ -64,6 +64,20 @@ constexpr int chunkLength(int n)
     return n * 16 / 32 * 32 < chunkBytes ? n * 16 / 32 * 32 : chunkBytes;
 }
 static_assert(chunkLength(2) == 32 && chunkLength(8) == chunkBytes);
+
+// ceil(2^16 / n): a place of a chunk times it, shifted down by 16, is the
+// place's entry, place / n, exact for every place a chunk reaches.
+constexpr unsigned placeReciprocal(int n)
+{
+    return (0xFFFFu + static_cast<unsigned>(n)) / static_cast<unsigned>(n);
+}
+static_assert([] {
+    for (unsigned n = 2; n <= 40; ++n)
+        for (unsigned place = 0; place < 1100; ++place)
+            if ((place * placeReciprocal(static_cast<int>(n)) >> 16) != place / n)
+                return false;
+    return true;
+}());
 
 // A row: the letters at places 0 to 39 (to 63 for whole registers), the
 // drop place 63, and the capitals at capitals + place.

@@ -142,9 +142,7 @@ ZV_AVX512_TARGET int spreadTape(const unsigned char* q, int n, int& cursor, Rows
     _mm512_storeu_si512(tape + at, _mm512_setzero_si512());
     const int entries = (at - !isModifierByte(q[bytes - 1])) / n;
     cursor = at - entries * n;
-    // ceil(2^16 / n): the quotient of the places of a chunk by n is their
-    // product with it, shifted down by 16.
-    const unsigned reciprocal = (0xFFFFu + static_cast<unsigned>(n)) / static_cast<unsigned>(n);
+    const unsigned reciprocal = placeReciprocal(n);
     for (std::size_t w = 0; w < r.modifierBytes.size(); ++w)
         for (std::uint64_t bits = r.modifierBytes[w]; bits; bits &= bits - 1) {
             const std::size_t i = w * 64 + static_cast<std::size_t>(std::countr_zero(bits));

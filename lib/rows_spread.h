@@ -51,9 +51,7 @@ ZV_ROWS_TARGET int spreadChunkWith(const unsigned char* q, int n, int& cursor, R
     using Reg = typename L::Reg;
     constexpr std::size_t width = L::width;
     static_assert(chunkBytes % width == 0 && 64 % width == 0);
-    // ceil(2^16 / n): the quotient of the places of a chunk by n is their
-    // product with it, shifted down by 16.
-    const Reg reciprocal = L::set16(static_cast<short>((0xFFFF + n) / n));
+    const Reg reciprocal = L::set16(static_cast<short>(placeReciprocal(n)));
     const Reg length = L::set16(static_cast<short>(n));
     const Reg drop = L::set16(dropPlace);
     const Reg capital = L::set16(capitals);
