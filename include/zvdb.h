@@ -38,11 +38,11 @@ extern "C" {
    lines, and gives the number to the packages, the man pages and the
    programs' --version. */
 #define ZVDB_VERSION_MAJOR 1
-#define ZVDB_VERSION_MINOR 3
+#define ZVDB_VERSION_MINOR 4
 #define ZVDB_VERSION_PATCH 0
 #define ZVDB_QUOTE_(x) #x
 #define ZVDB_QUOTE(x) ZVDB_QUOTE_(x)
-/* "1.3.0" */
+/* "1.4.0" */
 #define ZVDB_VERSION_STRING \
     ZVDB_QUOTE(ZVDB_VERSION_MAJOR) "." ZVDB_QUOTE(ZVDB_VERSION_MINOR) "." ZVDB_QUOTE(ZVDB_VERSION_PATCH)
 

@@ -1,7 +1,7 @@
 // zvdb: the word database of zvpack and zvunpack (zvdb(5)), read and
 // written as they do by libzvdb compiled to WebAssembly.
 
-/** The library's version, "1.3.0". */
+/** The library's version, "1.4.0". */
 export const version: string;
 
 /** A status of libzvdb, thrown: `status` is zvdb.h's name without ZVDB_. */
