@@ -84,7 +84,8 @@ module = Extension(
     extra_compile_args=["-std=c++20", "-O3", "-g0", "-fno-exceptions", "-fno-rtti", "-fno-threadsafe-statics",
                         "-fvisibility=hidden", "-fvisibility-inlines-hidden", "-Wall", "-Wextra",
                         "-D_FILE_OFFSET_BITS=64"],
-    extra_link_args=["-g0"],
+    # The compiler's helpers linked in, as in the programs: the C library alone.
+    extra_link_args=["-g0", "-static-libgcc"],
 )
 
 setup(version=version(), ext_modules=[module], cmdclass={"build_ext": BuildExt})
