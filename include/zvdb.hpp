@@ -276,7 +276,8 @@ public:
     // An empty set, to fill with add_file.
     Words() { detail::check(zvdb_words_new(&words_)); }
     // Every words.1 ... words.40 in folder ("" the current folder); a
-    // missing length is empty.
+    // missing length is empty. folder may be a database archive instead
+    // (a file): ZVDB_BAD_FILE, with its name, for one that is not.
     static Words open(const std::string& folder)
     {
         zvdb_words* words = nullptr;
@@ -285,6 +286,8 @@ public:
             int e = errno;
             detail::throwReadError(folder, e);
         }
+        if (status == ZVDB_BAD_FILE)
+            throw Error(status, folder + ": " + zvdb_status_text(status));
         detail::check(status);
         return Words(words);
     }
@@ -304,6 +307,9 @@ public:
     {
         detail::check(zvdb_words_add_file(words_, data, size, length));
     }
+    // A database archive's entries (copied), after those of their
+    // lengths; throws ZVDB_BAD_FILE, adding nothing, for a bad archive.
+    void add_zip(const void* data, std::size_t size) { detail::check(zvdb_words_add_zip(words_, data, size)); }
     // The entries of that length, duplicates too; length 0: of all.
     std::size_t count(int length = 0) const noexcept { return zvdb_words_count(words_, length); }
     // The entry at index of that length, in file order, valid until the
@@ -392,6 +398,57 @@ private:
     };
 
     zvdb_words* words_ = nullptr;
+};
+
+// A database archive held in memory, verified (zvdb_zip_read): the bytes
+// are not copied, and must outlive it. A bad archive throws ZVDB_BAD_FILE,
+// what() saying what was wrong.
+class Zip {
+public:
+    Zip(const void* data, std::size_t size)
+    {
+        const char* why = "";
+        zvdb_status status = zvdb_zip_read(data, size, data_, sizes_, &why);
+        if (status == ZVDB_BAD_FILE)
+            throw Error(status, std::string(zvdb_status_text(status)) + ": " + why);
+        detail::check(status);
+    }
+    // Whether the archive has words.length.
+    bool has(int length) const noexcept { return length >= 1 && length <= ZVDB_MAX_LENGTH && data_[length - 1]; }
+    // words.length's bytes, empty where there is none; a view into the
+    // archive.
+    std::string_view entry(int length) const noexcept
+    {
+        return has(length) ? std::string_view(reinterpret_cast<const char*>(data_[length - 1]), sizes_[length - 1])
+                           : std::string_view();
+    }
+    // A reader of words.length's entries (none where it is missing).
+    Reader reader(int length) const
+    {
+        std::string_view e = entry(length);
+        return Reader(e.data(), e.size(), length);
+    }
+
+    // The archive of writers (zvdb_zip_write): writers[n - 1], where there
+    // is one, is a finished writer of length n (one moved from counts as
+    // none); at most ZVDB_MAX_LENGTH of them.
+    static std::vector<unsigned char> write(const std::vector<Writer>& writers)
+    {
+        if (writers.size() > ZVDB_MAX_LENGTH)
+            throw Error(ZVDB_BAD_LENGTH);
+        zvdb_writer* w[ZVDB_MAX_LENGTH] = {};
+        for (std::size_t i = 0; i < writers.size(); ++i)
+            w[i] = writers[i].get();
+        std::vector<unsigned char> out(zvdb_zip_size(w));
+        std::size_t size = 0;
+        detail::check(zvdb_zip_write(w, out.data(), out.size(), &size));
+        out.resize(size);
+        return out;
+    }
+
+private:
+    const unsigned char* data_[ZVDB_MAX_LENGTH] = {};
+    std::size_t sizes_[ZVDB_MAX_LENGTH] = {};
 };
 
 }  // namespace zvdb

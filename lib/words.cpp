@@ -30,6 +30,7 @@
 #include "format.h"
 #include "loads.h"
 #include "whole_file.h"
+#include "zip.h"
 
 #include <algorithm>
 #include <bit>
@@ -386,6 +387,8 @@ zvdb_status zvdb_words_add_file(zvdb_words* words, const void* data, size_t size
 
 zvdb_status zvdb_words_open(zvdb_words** words, const char* folder)
 {
+    if (zv::isArchivePath(folder))
+        return zv::openArchive(words, folder);
     *words = nullptr;
     zvdb_words* w = nullptr;
     if (zvdb_words_new(&w) != ZVDB_OK)
