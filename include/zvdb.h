@@ -64,7 +64,9 @@ typedef enum zvdb_status {
     ZVDB_TOO_LONG,     /* an entry of more than 40 letters, or of more than ZVDB_MAX_LINE bytes */
     ZVDB_READ_ERROR,   /* a file could not be opened or read; errno says why */
     ZVDB_FINISHED,     /* an entry added to a writer already finished, or a second finish */
-    ZVDB_BAD_FILE      /* not a database archive, or damaged (zvdb_zip_read says what was wrong) */
+    ZVDB_BAD_FILE,     /* not a database archive, or damaged (zvdb_zip_read says what was wrong) */
+    ZVDB_WIDE_TEXT     /* a list in UTF-16 or UTF-32 (it begins with a byte-order mark), which must first be
+                          converted to UTF-8: zvdb_list_wide says which */
 } zvdb_status;
 
 /* Every pointer a call takes must be valid, unless its comment says that
@@ -207,6 +209,77 @@ ZVDB_API const unsigned char *zvdb_writer_bytes(const zvdb_writer *writer, size_
 ZVDB_API void zvdb_writer_empty(zvdb_writer *writer);
 /* Frees a writer; writer may be null (nothing is done). */
 ZVDB_API void zvdb_writer_free(zvdb_writer *writer);
+
+/* Reading a word list: its bytes, in pieces of any size, to the writers of
+   every length, exactly as zvpack reads a list. The list is text in UTF-8
+   or ISO 8859-1, each line's own (zvdb_writer_add), one entry a line:
+   every carriage return is dropped before the lines are split and
+   counted, and the first Ctrl-Z ends the list; a line of more than
+   ZVDB_MAX_LINE bytes before its line end is skipped whole, and so is an
+   entry of more than 40 letters, each told to the notice call; a line
+   without letters is passed over; a last line without a line end is a
+   line. A list that begins with a UTF-16 or UTF-32 byte-order mark is
+   refused before any line is read (ZVDB_WIDE_TEXT). */
+typedef struct zvdb_list zvdb_list;
+/* zvdb_list_new's flags: each line coded as zvdb_spell_out spells it
+   (ß as ss ...), in the encoding of the line as read. */
+#define ZVDB_SPELL_OUT 1
+/* What a notice tells: a line of more than ZVDB_MAX_LINE bytes (its text
+   not given), or an entry of more than 40 letters (the line as read). */
+typedef enum zvdb_list_notice {
+    ZVDB_LONG_LINE = 1,
+    ZVDB_LONG_ENTRY = 2
+} zvdb_list_notice;
+/* The calls a list makes as it reads, each with context; either may be
+   null. written: after an entry was coded into writers[length - 1], when
+   it is the first of its length or that writer then holds at least store
+   bytes (0: after every entry), for the caller to store the writer's
+   bytes and empty it; ZVDB_OK goes on, any other status stops the feed,
+   which returns it. notice: a line skipped, with its number (the first
+   line is 1) and, for ZVDB_LONG_ENTRY, its text as read (valid during the
+   call; null and 0 for ZVDB_LONG_LINE). */
+typedef struct zvdb_list_calls {
+    zvdb_status (*written)(void *context, int length);
+    size_t store;
+    void (*notice)(void *context, zvdb_list_notice notice, size_t line, const char *text, size_t size);
+    void *context;
+} zvdb_list_calls;
+/* Stores in *list a reader of a list into writers (ZVDB_MAX_LENGTH
+   pointers, copied: the array may go, the writers must stay until the
+   list is freed; a null one refuses the entries of its length with
+   ZVDB_BAD_LENGTH). flags: 0 or ZVDB_SPELL_OUT. calls may be null (no
+   call is made), else it is copied. ZVDB_NO_MEMORY, *list then null. */
+ZVDB_API zvdb_status zvdb_list_new(zvdb_list **list, zvdb_writer *const writers[ZVDB_MAX_LENGTH], int flags,
+                                   const zvdb_list_calls *calls);
+/* Reads the next size bytes of the list (data may be null when size is
+   0), coding every line they complete; a line cut between two pieces is
+   coded once the piece that ends it comes. ZVDB_OK; or the first status
+   of a writer other than ZVDB_OK, ZVDB_TOO_LONG and ZVDB_NO_LETTERS
+   (ZVDB_NO_MEMORY, ZVDB_BAD_LENGTH, ZVDB_FINISHED), a status the entry
+   call returned, ZVDB_WIDE_TEXT: the lines before that one are coded,
+   and the list is then stopped, every later feed and zvdb_list_finish
+   returning the same status and reading nothing. ZVDB_FINISHED after
+   zvdb_list_finish. */
+ZVDB_API zvdb_status zvdb_list_feed(zvdb_list *list, const void *data, size_t size);
+/* The end of the list: codes its last line, where it has no line end.
+   The statuses of zvdb_list_feed; the writers are not finished (the
+   caller calls zvdb_writer_finish on each, as it has stored its bytes). */
+ZVDB_API zvdb_status zvdb_list_finish(zvdb_list *list);
+/* The entries coded so far into the writer of that length (0 for a length
+   outside 1..40): zvpack writes a file for each length that took one. */
+ZVDB_API size_t zvdb_list_entries(const zvdb_list *list, int length);
+/* The lines read so far, a skipped one and a last one without a line end
+   included. */
+ZVDB_API size_t zvdb_list_lines(const zvdb_list *list);
+/* 1 once no more of the list is read: after a Ctrl-Z, zvdb_list_finish or
+   a status that stopped it (a program stops reading its file there); else
+   0. */
+ZVDB_API int zvdb_list_ended(const zvdb_list *list);
+/* 16 or 32 once the list was refused as UTF-16 or UTF-32 (ZVDB_WIDE_TEXT);
+   else 0. */
+ZVDB_API int zvdb_list_wide(const zvdb_list *list);
+/* Frees a list (not its writers); list may be null (nothing is done). */
+ZVDB_API void zvdb_list_free(zvdb_list *list);
 
 /* Words: the fold of a player's input, spelled-out letters, and a word set
    that answers a game's questions. Every text these calls give is not

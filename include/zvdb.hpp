@@ -246,6 +246,52 @@ private:
     zvdb_writer* writer_ = nullptr;
 };
 
+// A word list read into the writers of every length as zvpack reads it
+// (zvdb_list_*): feed() its bytes in pieces of any size, then finish().
+// The writers (ZVDB_MAX_LENGTH pointers, Writer::get() of each) must stay
+// until the list is gone; calls, where given, is copied. A status that
+// stops the list throws, there and at every later call; a list moved
+// from throws ZVDB_FINISHED.
+class List {
+public:
+    explicit List(zvdb_writer* const writers[ZVDB_MAX_LENGTH], int flags = 0, const zvdb_list_calls* calls = nullptr)
+    {
+        detail::check(zvdb_list_new(&list_, writers, flags, calls));
+    }
+    List(List&& other) noexcept : list_(std::exchange(other.list_, nullptr)) {}
+    List& operator=(List&& other) noexcept
+    {
+        std::swap(list_, other.list_);
+        return *this;
+    }
+    List(const List&) = delete;
+    List& operator=(const List&) = delete;
+    ~List() { zvdb_list_free(list_); }
+
+    void feed(const void* data, std::size_t size) { detail::check(zvdb_list_feed(live(), data, size)); }
+    void feed(std::string_view bytes) { feed(bytes.data(), bytes.size()); }
+    // The last line, where it has no line end; the writers stay unfinished.
+    void finish() { detail::check(zvdb_list_finish(live())); }
+    std::size_t entries(int length) const noexcept { return list_ ? zvdb_list_entries(list_, length) : 0; }
+    std::size_t lines() const noexcept { return list_ ? zvdb_list_lines(list_) : 0; }
+    // No more of the list is read (a Ctrl-Z, finish, or a stop).
+    bool ended() const noexcept { return !list_ || zvdb_list_ended(list_) != 0; }
+    // 16 or 32 once refused as UTF-16 or UTF-32 (ZVDB_WIDE_TEXT), else 0.
+    int wide() const noexcept { return list_ ? zvdb_list_wide(list_) : 0; }
+
+    zvdb_list* get() const noexcept { return list_; }
+
+private:
+    zvdb_list* live() const
+    {
+        if (!list_)
+            throw Error(ZVDB_FINISHED, "zvdb::List moved from: it reads no more");
+        return list_;
+    }
+
+    zvdb_list* list_ = nullptr;
+};
+
 // The text an entry reads back as (zvdb_fold): "Crème" as "Creme". Throws
 // ZVDB_TOO_LONG or ZVDB_NO_LETTERS.
 inline std::string fold(std::string_view entry)

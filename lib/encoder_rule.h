@@ -36,6 +36,10 @@ struct Folded {
 // up to wholeFrame, hold no letter.
 void foldEach(std::string_view entry, Folded& f);
 
+// foldEach of an entry read as ISO 8859-1 whatever its bytes: a line
+// whose encoding was decided before it was changed (spelt out, list.cpp).
+void foldEachLatin(std::string_view entry, Folded& f);
+
 // Writes an entry against the frame of its length. Letters that repeat the
 // frame are passed over; how many since the last byte written, the pending
 // count, rides as the offset on the next byte. The letters pending are
