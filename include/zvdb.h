@@ -353,6 +353,11 @@ typedef int (*zvdb_found)(void *context, const char *text, size_t size);
    (with context); returns how many were reported, and stops when found
    returns 0 (that one counted). found may be null: then it counts. */
 ZVDB_API size_t zvdb_words_match(const zvdb_words *words, const char *pattern, zvdb_found found, void *context);
+/* zvdb_words_match of the size bytes at pattern, which need not be
+   terminated: a null byte among them is a character that no square is, so
+   such a pattern matches nothing. pattern may be null when size is 0. */
+ZVDB_API size_t zvdb_words_match_n(const zvdb_words *words, const char *pattern, size_t size, zvdb_found found,
+                                   void *context);
 /* The entries made of letters (a string; case aside, accents taken off as
    the fold takes them; anything but a letter is left out) and blanks
    squares that any letter fills (0 or more). whole nonzero: the entries
@@ -361,9 +366,16 @@ ZVDB_API size_t zvdb_words_match(const zvdb_words *words, const char *pattern, z
    from them, of any length, the longest first. Each distinct text once,
    length by length, in file order within a length; found, its return and
    the count as zvdb_words_match's. letters of more than 1022 bytes, or
-   blanks below 0, find nothing. */
+   blanks below 0, find nothing; blanks beyond what the longest entry
+   needs (up to INT_MAX) are enough blanks for any entry. */
 ZVDB_API size_t zvdb_words_anagrams(const zvdb_words *words, const char *letters, int blanks, int whole,
                                     zvdb_found found, void *context);
+/* zvdb_words_anagrams of the size bytes at letters, which need not be
+   terminated: a null byte among them is left out as any other character
+   that is not a letter ("mai\0son" has the letters of "maison"). letters
+   may be null when size is 0. */
+ZVDB_API size_t zvdb_words_anagrams_n(const zvdb_words *words, const char *letters, size_t size, int blanks,
+                                      int whole, zvdb_found found, void *context);
 /* Frees the set and every text it gave; null is allowed. */
 ZVDB_API void zvdb_words_free(zvdb_words *words);
 
