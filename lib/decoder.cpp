@@ -57,7 +57,7 @@ inline unsigned char* output(unsigned char* p, int fn, const Entry& e)
 
 // Reads the bytes [q, end) of a file of word length `length` by the
 // format's reading rule, printing each entry they complete at p; returns
-// where printing goes on, or null when it failed.
+// where printing goes on.
 unsigned char* decodeBlock(const unsigned char* q, const unsigned char* end, int length, Entry& e,
                            int& cursorInOut, unsigned char* p)
 {

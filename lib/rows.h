@@ -10,12 +10,14 @@
 // place, a capital at its place among the row's capitals, any other
 // modifier at the row's drop place; a row holds 0 where nothing fell.
 // spreadChunk does it a byte at a time; spreadChunkWith (rows_spread.h),
-// for SSE2 and AVX2, computes the places a register (16 or 32 bytes) at a
-// time, a running sum of offsets and letters divided by the length, and
-// only drops the bytes one by one.
+// for SSE2, SIMD128 and AVX2, computes the places a register (16 or 32
+// bytes) at a time, a running sum of offsets and letters divided by the
+// length, and only drops the bytes one by one. (The avx512 kernel,
+// x86/rows_avx512.cpp, lays the letters on a tape of places instead.)
 //
 // The second pass (a kernel per instruction set: rows_portable.cpp,
-// rows_sse2.cpp, rows_avx2.cpp, around rows_kernel.h) builds each entry
+// x86/rows_sse2.cpp, x86/rows_avx2.cpp, wasm/rows_simd128.cpp, around
+// rows_kernel.h; x86/rows_avx512.cpp over its tape) builds each entry
 // from the one before by taking the letters of its row, makes the letters
 // under its capitals upper case, and prints it with its line end. An entry
 // with any other modifier prints from its bytes a run of letters at a time
@@ -103,7 +105,7 @@ struct Rows {
     int bytes = 0;  // chunkLength(n)
     // Bit i of word i / 64 set where byte i is a modifier.
     std::array<std::uint64_t, chunkBytes / 64> modifierBytes;
-    // rows_avx512.cpp's letters at their places from the start of the
+    // x86/rows_avx512.cpp's letters at their places from the start of the
     // chunk's first entry: a chunk's places stay below n + 8 * chunkBytes
     // (the cursor starts at n at most, and a byte moves it by at most 8),
     // and an entry's load reads 64 places from below that.

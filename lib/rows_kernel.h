@@ -1,8 +1,8 @@
 // Reading a chunk (rows.h): the first pass, then the second's loop over
 // the entries, written once for every instruction set; what it prints is
 // what the reading rule (decoder.cpp's decodeBlock) prints for the
-// chunk's bytes. A kernel file (rows_portable.cpp, rows_sse2.cpp,
-// rows_avx2.cpp) defines ZV_ROWS_TARGET (the function attribute that
+// chunk's bytes. A kernel file (rows_portable.cpp, x86/rows_sse2.cpp,
+// x86/rows_avx2.cpp, wasm/rows_simd128.cpp) defines ZV_ROWS_TARGET (the function attribute that
 // compiles for its instruction set) and a type of frame operations,
 // includes this file, and instantiates readChunkWith; all of it stays
 // inside that file. Entries with modifiers other than capitals print the

@@ -1,8 +1,9 @@
 // The first pass of reading a chunk (rows.h), a register of bytes at a
-// time, written once for every register width: rows_sse2.cpp (16 bytes)
-// and rows_avx2.cpp (32) instantiate it, as rows_kernel.h is for the
-// second pass. It computes what spreadChunk (rows.cpp) does a byte at a
-// time; it needs what its file's target gives (SSE2, AVX2), is chosen with
+// time, written once for every register width: x86/rows_sse2.cpp and
+// wasm/rows_simd128.cpp (16 bytes) and x86/rows_avx2.cpp (32) instantiate
+// it, as rows_kernel.h is for the second pass. It computes what
+// spreadChunk (rows.cpp) does a byte at a time; it needs what its file's
+// target gives (SSE2, SIMD128, AVX2), is chosen with
 // that file's kernel, and tests/test_decode_paths.cpp holds each against
 // the plain reading rule.
 //
