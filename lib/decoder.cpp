@@ -21,24 +21,6 @@ constexpr std::size_t chunkSlack = 128;
 
 }  // namespace
 
-[[gnu::noinline]] unsigned char* outputModified(unsigned char* p, int fn, const Entry& e)
-{
-    int mi = 0;
-    for (int fi = 0; fi < fn; ++fi) {
-        char letter = e.frame[fi];
-        for (; mi < e.modifiers && e.modifierOffsets[mi] == fi; ++mi) {
-            ModifierEffect m = modifierEffect(e.modifierCodes[mi]);
-            if (m.printed)
-                *p++ = static_cast<unsigned char>(m.printed);
-            if (m.capital)
-                letter = capitalized(letter);
-        }
-        *p++ = static_cast<unsigned char>(letter);
-    }
-    *p++ = '\n';
-    return p;
-}
-
 namespace {
 
 // Prints the entry of fn letters at p, which has room for its letters, a

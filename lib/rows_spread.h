@@ -60,8 +60,7 @@ ZV_ROWS_TARGET int spreadChunkWith(const unsigned char* q, int n, int& cursor, R
     // Each byte's row and slot in it, as one index into the rows, and code.
     alignas(32) std::array<unsigned short, chunkBytes> at;
     alignas(32) std::array<unsigned char, chunkBytes> code;
-    r.bytes = chunkLength(n);
-    const auto bytes = static_cast<std::size_t>(r.bytes);
+    const auto bytes = static_cast<std::size_t>(chunkLength(n));
     r.modifierBytes = {};
     for (std::size_t i = 0; i < bytes; i += width) {
         Reg x = L::load(q + i);
