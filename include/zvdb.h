@@ -29,22 +29,35 @@
 #  define ZVDB_API
 #endif
 
+/* ZVDB_DEPRECATED(message) marks a call kept for the programs written for
+   an earlier release, which it still serves: the compiler warns where it
+   is called, with the message naming its replacement. A program that
+   defines ZVDB_NO_DEPRECATION_WARNINGS before including this header is
+   not warned. */
+#if defined(ZVDB_NO_DEPRECATION_WARNINGS)
+#  define ZVDB_DEPRECATED(message)
+#elif defined(_MSC_VER)
+#  define ZVDB_DEPRECATED(message) __declspec(deprecated(message))
+#elif defined(__GNUC__)
+#  define ZVDB_DEPRECATED(message) __attribute__((deprecated(message)))
+#else
+#  define ZVDB_DEPRECATED(message)
+#endif
+
 #ifdef __cplusplus
 extern "C" {
 #endif
 
 /* The release of the library, and of the programs built with it: the one
    place where it is written. The build (CMakeLists.txt) reads these three
-   lines, and gives the number to the packages, the man pages and the
-   programs' --version. */
+   numbers, and gives the release to the packages, the man pages and the
+   programs' --version. The string is the same three, spelt out so that
+   this header leaves no helper macro defined in a program that includes
+   it; the build refuses to configure where they differ. */
 #define ZVDB_VERSION_MAJOR 1
 #define ZVDB_VERSION_MINOR 4
 #define ZVDB_VERSION_PATCH 0
-#define ZVDB_QUOTE_(x) #x
-#define ZVDB_QUOTE(x) ZVDB_QUOTE_(x)
-/* "1.4.0" */
-#define ZVDB_VERSION_STRING \
-    ZVDB_QUOTE(ZVDB_VERSION_MAJOR) "." ZVDB_QUOTE(ZVDB_VERSION_MINOR) "." ZVDB_QUOTE(ZVDB_VERSION_PATCH)
+#define ZVDB_VERSION_STRING "1.4.0"
 
 /* The most letters of an entry, and so the longest word length. */
 #define ZVDB_MAX_LENGTH 40
@@ -155,6 +168,7 @@ ZVDB_API zvdb_status zvdb_decoder_feed(zvdb_decoder *decoder, const void *data, 
    checked. Where that bound is SIZE_MAX no buffer holds it: nothing is
    read and *text_size is 0; give the file in smaller pieces. The call of
    1.2.0; zvdb_decoder_feed is its sound form. */
+ZVDB_DEPRECATED("zvdb_decoder_update: call zvdb_decoder_feed, which is given the capacity")
 ZVDB_API void zvdb_decoder_update(zvdb_decoder *decoder, const void *data, size_t size,
                                   char *text, size_t *text_size);
 /* The end of the file: puts the text of the last entry (none for a file of
@@ -202,10 +216,13 @@ ZVDB_API zvdb_status zvdb_writers_add_padded(zvdb_writer *const writers[ZVDB_MAX
 ZVDB_API zvdb_status zvdb_writer_finish(zvdb_writer *writer);
 /* Returns the bytes written and not yet emptied, never null, and stores
    their number in *size: valid until the next call that changes the
-   writer (an add, finish, empty or free). */
+   writer (an add, finish, clear or free). */
 ZVDB_API const unsigned char *zvdb_writer_bytes(const zvdb_writer *writer, size_t *size);
 /* Forgets the bytes written so far, once the caller has stored them; the
    coding goes on, and what comes after continues the same file. */
+ZVDB_API void zvdb_writer_clear(zvdb_writer *writer);
+/* zvdb_writer_clear by its name of 1.2.0, which reads as a question. */
+ZVDB_DEPRECATED("zvdb_writer_empty: call zvdb_writer_clear")
 ZVDB_API void zvdb_writer_empty(zvdb_writer *writer);
 /* Frees a writer; writer may be null (nothing is done). */
 ZVDB_API void zvdb_writer_free(zvdb_writer *writer);

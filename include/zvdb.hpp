@@ -223,15 +223,15 @@ public:
         return b;
     }
     // Forgets the bytes written so far (once they are stored); the coding
-    // goes on. zvdb_writer_empty.
+    // goes on. zvdb_writer_clear.
     void clear() noexcept
     {
         if (writer_)
-            zvdb_writer_empty(writer_);
+            zvdb_writer_clear(writer_);
     }
     // clear() by its name of 1.2.0, which reads as a question (as
     // Bytes::empty() is one).
-    [[deprecated("zvdb::Writer::empty() clears: call clear()")]] void empty() noexcept { clear(); }
+    ZVDB_DEPRECATED("zvdb::Writer::empty() clears: call clear()") void empty() noexcept { clear(); }
 
     zvdb_writer* get() const noexcept { return writer_; }
 

@@ -563,9 +563,14 @@ const unsigned char* zvdb_writer_bytes(const zvdb_writer* w, size_t* size)
     return w->bytes;
 }
 
-void zvdb_writer_empty(zvdb_writer* w)
+void zvdb_writer_clear(zvdb_writer* w)
 {
     w->used = 0;
+}
+
+void zvdb_writer_empty(zvdb_writer* w)
+{
+    zvdb_writer_clear(w);
 }
 
 void zvdb_writer_free(zvdb_writer* w)

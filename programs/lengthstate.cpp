@@ -136,7 +136,7 @@ void output(PackRun& run, int len)
     const unsigned char* bytes = zvdb_writer_bytes(esp->writer, &used);
     if (writeAll(esp->fd, bytes, used) != used)
         writeFailed(run);
-    zvdb_writer_empty(esp->writer);
+    zvdb_writer_clear(esp->writer);
 }
 
 void closeall(PackRun& run)
