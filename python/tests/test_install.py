@@ -8,6 +8,9 @@ import sys
 import pytest
 from conftest import SOURCE
 
+pytestmark = pytest.mark.skipif(os.environ.get("ZV_INSTALL_TESTS") == "0",
+                                reason="the install is tested in the build of the default options")
+
 CHECK = """
 import sys, zvdb
 assert zvdb.__file__.startswith(sys.prefix), zvdb.__file__
