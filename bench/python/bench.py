@@ -91,6 +91,15 @@ def main():
                 fold_by_hand(w) in by_hand
 
         compare("`word in words` vs fold + set lookup (per word)", 0.25, in_words, in_set, rounds, per=len(asked))
+        # What bounds it beside the library's own lookup: Python's loop over
+        # the words, each looked up in an empty set.
+        empty = set()
+
+        def in_empty():
+            for w in asked:
+                w in empty
+
+        floor = statistics.median(timed(in_empty) for _ in range(rounds)) / len(asked)
 
         five = [w for w in by_hand if len(w) == 5]
         pattern = re.compile("..a.e")
@@ -102,7 +111,8 @@ def main():
         packed = gzip.compress(text, 6)
         compare("`decode_text(words.11)` vs `gzip.decompress` + `.decode('latin-1')`", 0.5,
                 lambda: zvdb.decode_text(file11, 11), lambda: gzip.decompress(packed).decode("latin-1"), rounds)
-        print(f"words.11: {len(file11)} bytes, {len(text)} bytes of text, {len(packed)} gzipped")
+        print(f"words.11: {len(file11)} bytes, {len(text)} bytes of text, {len(packed)} gzipped; "
+              f"word in words: Python's loop with a lookup in an empty set takes {floor * 1e9:.0f} ns a word")
 
 
 if __name__ == "__main__":

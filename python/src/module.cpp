@@ -106,6 +106,13 @@ int getBytes(PyObject* obj, Bytes& b, bool text, const char* what)
             PyErr_Format(PyExc_TypeError, "%s must be a bytes-like object, not str", what);
             return 0;
         }
+        // An ASCII str is its own UTF-8 (the common case, and a player's
+        // word asked of a set is short: no call).
+        if (PyUnicode_IS_COMPACT_ASCII(obj)) {
+            b.data = static_cast<const char*>(PyUnicode_DATA(obj));
+            b.size = size_t(PyUnicode_GET_LENGTH(obj));
+            return 1;
+        }
         Py_ssize_t size;
         b.data = PyUnicode_AsUTF8AndSize(obj, &size);
         if (!b.data)
