@@ -279,3 +279,14 @@ def test_folder_as_path_like(sample_db):
     folder, files = sample_db
     for source in (str(folder), folder, os.fsencode(folder).decode()):
         assert len(zvdb.Words(source)) == len(zvdb.Words(files))
+
+
+def test_stubs_name_what_the_module_has():
+    import ast
+    stubs = ast.parse(open(os.path.join(os.path.dirname(zvdb.__file__), "__init__.pyi")).read())
+    names = {n.name for n in stubs.body if isinstance(n, (ast.FunctionDef, ast.ClassDef))}
+    names |= {n.target.id for n in stubs.body if isinstance(n, ast.AnnAssign)}
+    assert names == set(zvdb.__all__)
+    for cls in (n for n in stubs.body if isinstance(n, ast.ClassDef)):
+        methods = {m.name for m in cls.body if isinstance(m, ast.FunctionDef)} - {"__init__"}
+        assert methods <= set(dir(getattr(zvdb, cls.name))), cls.name
