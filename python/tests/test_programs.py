@@ -45,19 +45,24 @@ def test_pack_spelt_out_as_zvpack(word_list, tmp_path):
     assert zvdb.pack(Path(word_list).read_bytes(), spell_out=True) == files
 
 
-def zvpack_zips():
-    return "--zip" in subprocess.run([program("zvpack"), "--help"], stdout=subprocess.PIPE, text=True).stdout
+def takes_zip(name):
+    return "--zip" in subprocess.run([program(name), "--help"], stdout=subprocess.PIPE, text=True).stdout
 
 
 @pytest.mark.parametrize("word_list", [SAMPLE] + ENGLISH, ids=os.path.basename)
 def test_archive_as_zvpack_and_zvfind(word_list, tmp_path):
     archive = zvdb.pack_zip(Path(word_list).read_bytes())
-    if zvpack_zips():
+    if takes_zip("zvpack"):
         subprocess.run([program("zvpack"), "--zip", str(tmp_path / "db.zip"), str(word_list)], check=True,
                        stderr=subprocess.DEVNULL)
         assert (tmp_path / "db.zip").read_bytes() == archive
     else:
         (tmp_path / "db.zip").write_bytes(archive)
+    if takes_zip("zvunpack"):
+        for length, data in zvdb.read_zip(archive).items():
+            printed = subprocess.run([program("zvunpack"), f"--zip={tmp_path / 'db.zip'}", f"words.{length}"],
+                                     check=True, stdout=subprocess.PIPE).stdout
+            assert zvdb.decode_bytes(data, length) == printed
     # The set of the archive answers as zvfind over its files.
     folder = tmp_path / "db"
     folder.mkdir()
