@@ -10,8 +10,10 @@ import pytest
 import zvdb
 from conftest import SAMPLE, debian_lists, program, zvfind, zvpack, zvunpack
 
-LISTS = [SAMPLE] + debian_lists()
-ENGLISH = [path for path in ("/usr/share/dict/american-english",) if os.path.exists(path)]
+# ZV_LISTS=sample (a sanitized build's): the sample alone.
+SAMPLE_ONLY = os.environ.get("ZV_LISTS") == "sample"
+LISTS = [SAMPLE] + ([] if SAMPLE_ONLY else debian_lists())
+ENGLISH = [path for path in ("/usr/share/dict/american-english",) if os.path.exists(path) and not SAMPLE_ONLY]
 
 
 @pytest.mark.parametrize("word_list", LISTS, ids=os.path.basename)
@@ -36,7 +38,7 @@ def test_decode_and_write_as_the_programs(word_list, tmp_path):
         assert w.bytes() == data, f"words.{length}"
 
 
-SPELT = [SAMPLE] + [path for path in ("/usr/share/dict/ngerman",) if os.path.exists(path)]
+SPELT = [SAMPLE] + [path for path in ("/usr/share/dict/ngerman",) if os.path.exists(path) and not SAMPLE_ONLY]
 
 
 @pytest.mark.parametrize("word_list", SPELT, ids=os.path.basename)
