@@ -487,6 +487,101 @@ TEST(Zip, DamagedArchivesAreRefusedByTheLibrary)
         EXPECT_EQ(zvdb_words_add_zip(set, bad.data(), bad.size()), ZVDB_BAD_FILE);
         EXPECT_EQ(zvdb_words_count(set, 0), 0u);
         zvdb_words_free(set);
+
+        // The programs: nothing printed, a message naming the file and
+        // saying what was wrong.
+        const std::string said = "\"bad.zip\": not a database archive, or damaged: " + r.detail + "\n";
+        Result u = run(zvunpack(), {"--zip=bad.zip", "words.5"}, tmp.path());
+        EXPECT_EQ(u.status, 1);
+        EXPECT_EQ(u.out, "");
+        EXPECT_EQ(u.err, said);
+        Result f2 = run(zvfind(), {"a?p?e", "bad.zip"}, tmp.path());
+        EXPECT_EQ(f2.status, 2);
+        EXPECT_EQ(f2.out, "");
+        EXPECT_EQ(f2.err, "zvfind: bad.zip: not a database archive, or damaged: " + r.detail + "\n");
+    }
+}
+
+// zvunpack --zip prints each entry as zvunpack prints the file, by either
+// form of the option and either form of the entry.
+TEST(Zip, ZvunpackPrintsAnEntryAsItsFile)
+{
+    TempDir tmp;
+    std::map<int, std::string> files = packList(sampleList(), tmp.path());
+    writeFile(tmp / "db.zip", archiveOfList(sampleList()));
+    for (const auto& [n, content] : files) {
+        std::string name = "words." + std::to_string(n);
+        Result file = run(zvunpack(), {"pack/" + name}, tmp.path());
+        ASSERT_EQ(file.status, 0);
+        for (const std::vector<std::string>& args :
+             {std::vector<std::string>{"--zip=db.zip", name}, {"--zip", "db.zip", std::to_string(n)},
+              {"--zip=db.zip", "pack/" + name}}) {
+            Result r = run(zvunpack(), args, tmp.path());
+            EXPECT_EQ(r.status, 0) << r.err;
+            EXPECT_EQ(r.err, "");
+            EXPECT_EQ(r.out, file.out) << name;
+        }
+    }
+}
+
+TEST(Zip, ZvunpackArchiveErrors)
+{
+    TempDir tmp;
+    packList(sampleList(), tmp.path());
+    writeFile(tmp / "db.zip", archiveOfList(sampleList()));
+    const std::string usage = "ZORVIK for DOS database unbuilder v1.01\nUsage: ZVUNPACK <database_file>\n";
+    struct Case {
+        std::vector<std::string> args;
+        std::string err;
+    } cases[] = {
+        {{"--zip=db.zip"}, usage},
+        {{"--zip", "db.zip"}, usage},
+        {{"--zip=", "5"}, usage},
+        {{"--zip=db.zip", "5", "6"}, usage},
+        {{"--zip=db.zip", "words"}, "Couldn't decode word length in \"words\"\n"},
+        {{"--zip=db.zip", "41"}, "Couldn't decode word length in \"41\"\n"},
+        {{"--zip=db.zip", "0"}, "Couldn't decode word length in \"0\"\n"},
+        {{"--zip=db.zip", "words.1"}, "No words.1 in \"db.zip\"\n"},
+        {{"--zip=nowhere.zip", "5"}, "Couldn't open \"nowhere.zip\" for input\n"},
+        {{"--zip=-", "5"}, "Couldn't open \"-\" for input\n"},
+        {{"--zip=pack", "5"}, windowsPrograms() ? "Couldn't open \"pack\" for input\n" : "Error reading \"pack\"\n"},
+    };
+    for (const Case& c : cases) {
+        Result r = run(zvunpack(), c.args, tmp.path());
+        EXPECT_EQ(r.status, 1) << c.args.back();
+        EXPECT_EQ(r.out, "");
+        EXPECT_EQ(r.err, c.err);
+    }
+    // The archive as the standard output: refused before anything is read.
+    Result same = run(zvunpack(), {"--zip=db.zip", "5"}, tmp.path(), {}, (tmp / "db.zip").string());
+    EXPECT_EQ(same.status, 1);
+    EXPECT_EQ(same.err, "Input file \"db.zip\" is the standard output\n");
+}
+
+// zvfind over an archive answers as over its folder: the sample and a
+// Debian list.
+TEST(Zip, ZvfindOverAnArchiveIsZvfindOverItsFolder)
+{
+    std::vector<std::string> lists = {sampleList()};
+    std::string debian = debianList("american-english");
+    if (!debian.empty())
+        lists.push_back(debian);
+    for (const std::string& list : lists) {
+        TempDir tmp;
+        packList(list, tmp.path());
+        writeFile(tmp / "db.zip", archiveOfList(list));
+        for (const std::vector<std::string>& question :
+             {std::vector<std::string>{"a?p?e"}, {"--letters", "listen"}, {"--rack", "aeinrst"}, {"--count"},
+              {"--is", "apple"}, {"????"}}) {
+            std::vector<std::string> onFolder = question, onArchive = question;
+            onFolder.push_back("pack");
+            onArchive.push_back("db.zip");
+            Result a = run(zvfind(), onFolder, tmp.path());
+            Result b = run(zvfind(), onArchive, tmp.path());
+            EXPECT_EQ(b.status, a.status) << question[0];
+            EXPECT_EQ(b.out, a.out) << question[0];
+            EXPECT_EQ(b.err, "");
+        }
     }
 }
 
