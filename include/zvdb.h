@@ -29,22 +29,35 @@
 #  define ZVDB_API
 #endif
 
+/* ZVDB_DEPRECATED(message) marks a call kept for the programs written for
+   an earlier release, which it still serves: the compiler warns where it
+   is called, with the message naming its replacement. A program that
+   defines ZVDB_NO_DEPRECATION_WARNINGS before including this header is
+   not warned. */
+#if defined(ZVDB_NO_DEPRECATION_WARNINGS)
+#  define ZVDB_DEPRECATED(message)
+#elif defined(_MSC_VER)
+#  define ZVDB_DEPRECATED(message) __declspec(deprecated(message))
+#elif defined(__GNUC__)
+#  define ZVDB_DEPRECATED(message) __attribute__((deprecated(message)))
+#else
+#  define ZVDB_DEPRECATED(message)
+#endif
+
 #ifdef __cplusplus
 extern "C" {
 #endif
 
 /* The release of the library, and of the programs built with it: the one
    place where it is written. The build (CMakeLists.txt) reads these three
-   lines, and gives the number to the packages, the man pages and the
-   programs' --version. */
+   numbers, and gives the release to the packages, the man pages and the
+   programs' --version. The string is the same three, spelt out so that
+   this header leaves no helper macro defined in a program that includes
+   it; the build refuses to configure where they differ. */
 #define ZVDB_VERSION_MAJOR 1
 #define ZVDB_VERSION_MINOR 4
 #define ZVDB_VERSION_PATCH 0
-#define ZVDB_QUOTE_(x) #x
-#define ZVDB_QUOTE(x) ZVDB_QUOTE_(x)
-/* "1.4.0" */
-#define ZVDB_VERSION_STRING \
-    ZVDB_QUOTE(ZVDB_VERSION_MAJOR) "." ZVDB_QUOTE(ZVDB_VERSION_MINOR) "." ZVDB_QUOTE(ZVDB_VERSION_PATCH)
+#define ZVDB_VERSION_STRING "1.4.0"
 
 /* The most letters of an entry, and so the longest word length. */
 #define ZVDB_MAX_LENGTH 40
@@ -64,7 +77,9 @@ typedef enum zvdb_status {
     ZVDB_TOO_LONG,     /* an entry of more than 40 letters, or of more than ZVDB_MAX_LINE bytes */
     ZVDB_READ_ERROR,   /* a file could not be opened or read; errno says why */
     ZVDB_FINISHED,     /* an entry added to a writer already finished, or a second finish */
-    ZVDB_BAD_FILE      /* not a database archive, or damaged (zvdb_zip_read says what was wrong) */
+    ZVDB_BAD_FILE,     /* not a database archive, or damaged (zvdb_zip_read says what was wrong) */
+    ZVDB_WIDE_TEXT     /* a list in UTF-16 or UTF-32 (it begins with a byte-order mark), which must first be
+                          converted to UTF-8: zvdb_list_wide says which */
 } zvdb_status;
 
 /* Every pointer a call takes must be valid, unless its comment says that
@@ -153,6 +168,7 @@ ZVDB_API zvdb_status zvdb_decoder_feed(zvdb_decoder *decoder, const void *data, 
    checked. Where that bound is SIZE_MAX no buffer holds it: nothing is
    read and *text_size is 0; give the file in smaller pieces. The call of
    1.2.0; zvdb_decoder_feed is its sound form. */
+ZVDB_DEPRECATED("zvdb_decoder_update: call zvdb_decoder_feed, which is given the capacity")
 ZVDB_API void zvdb_decoder_update(zvdb_decoder *decoder, const void *data, size_t size,
                                   char *text, size_t *text_size);
 /* The end of the file: puts the text of the last entry (none for a file of
@@ -200,13 +216,87 @@ ZVDB_API zvdb_status zvdb_writers_add_padded(zvdb_writer *const writers[ZVDB_MAX
 ZVDB_API zvdb_status zvdb_writer_finish(zvdb_writer *writer);
 /* Returns the bytes written and not yet emptied, never null, and stores
    their number in *size: valid until the next call that changes the
-   writer (an add, finish, empty or free). */
+   writer (an add, finish, clear or free). */
 ZVDB_API const unsigned char *zvdb_writer_bytes(const zvdb_writer *writer, size_t *size);
 /* Forgets the bytes written so far, once the caller has stored them; the
    coding goes on, and what comes after continues the same file. */
+ZVDB_API void zvdb_writer_clear(zvdb_writer *writer);
+/* zvdb_writer_clear by its name of 1.2.0, which reads as a question. */
+ZVDB_DEPRECATED("zvdb_writer_empty: call zvdb_writer_clear")
 ZVDB_API void zvdb_writer_empty(zvdb_writer *writer);
 /* Frees a writer; writer may be null (nothing is done). */
 ZVDB_API void zvdb_writer_free(zvdb_writer *writer);
+
+/* Reading a word list: its bytes, in pieces of any size, to the writers of
+   every length, exactly as zvpack reads a list. The list is text in UTF-8
+   or ISO 8859-1, each line's own (zvdb_writer_add), one entry a line:
+   every carriage return is dropped before the lines are split and
+   counted, and the first Ctrl-Z ends the list; a line of more than
+   ZVDB_MAX_LINE bytes before its line end is skipped whole, and so is an
+   entry of more than 40 letters, each told to the notice call; a line
+   without letters is passed over; a last line without a line end is a
+   line. A list that begins with a UTF-16 or UTF-32 byte-order mark is
+   refused before any line is read (ZVDB_WIDE_TEXT). */
+typedef struct zvdb_list zvdb_list;
+/* zvdb_list_new's flags: each line coded as zvdb_spell_out spells it
+   (ß as ss ...), in the encoding of the line as read. */
+#define ZVDB_SPELL_OUT 1
+/* What a notice tells: a line of more than ZVDB_MAX_LINE bytes (its text
+   not given), or an entry of more than 40 letters (the line as read). */
+typedef enum zvdb_list_notice {
+    ZVDB_LONG_LINE = 1,
+    ZVDB_LONG_ENTRY = 2
+} zvdb_list_notice;
+/* The calls a list makes as it reads, each with context; either may be
+   null. written: after an entry was coded into writers[length - 1], when
+   it is the first of its length or that writer then holds at least store
+   bytes (0: after every entry), for the caller to store the writer's
+   bytes and empty it; ZVDB_OK goes on, any other status stops the feed,
+   which returns it. notice: a line skipped, with its number (the first
+   line is 1) and, for ZVDB_LONG_ENTRY, its text as read (valid during the
+   call; null and 0 for ZVDB_LONG_LINE). */
+typedef struct zvdb_list_calls {
+    zvdb_status (*written)(void *context, int length);
+    size_t store;
+    void (*notice)(void *context, zvdb_list_notice notice, size_t line, const char *text, size_t size);
+    void *context;
+} zvdb_list_calls;
+/* Stores in *list a reader of a list into writers (ZVDB_MAX_LENGTH
+   pointers, copied: the array may go, the writers must stay until the
+   list is freed; a null one refuses the entries of its length with
+   ZVDB_BAD_LENGTH). flags: 0 or ZVDB_SPELL_OUT. calls may be null (no
+   call is made), else it is copied. ZVDB_NO_MEMORY, *list then null. */
+ZVDB_API zvdb_status zvdb_list_new(zvdb_list **list, zvdb_writer *const writers[ZVDB_MAX_LENGTH], int flags,
+                                   const zvdb_list_calls *calls);
+/* Reads the next size bytes of the list (data may be null when size is
+   0), coding every line they complete; a line cut between two pieces is
+   coded once the piece that ends it comes. ZVDB_OK; or the first status
+   of a writer other than ZVDB_OK, ZVDB_TOO_LONG and ZVDB_NO_LETTERS
+   (ZVDB_NO_MEMORY, ZVDB_BAD_LENGTH, ZVDB_FINISHED), a status the entry
+   call returned, ZVDB_WIDE_TEXT: the lines before that one are coded,
+   and the list is then stopped, every later feed and zvdb_list_finish
+   returning the same status and reading nothing. ZVDB_FINISHED after
+   zvdb_list_finish. */
+ZVDB_API zvdb_status zvdb_list_feed(zvdb_list *list, const void *data, size_t size);
+/* The end of the list: codes its last line, where it has no line end.
+   The statuses of zvdb_list_feed; the writers are not finished (the
+   caller calls zvdb_writer_finish on each, as it has stored its bytes). */
+ZVDB_API zvdb_status zvdb_list_finish(zvdb_list *list);
+/* The entries coded so far into the writer of that length (0 for a length
+   outside 1..40): zvpack writes a file for each length that took one. */
+ZVDB_API size_t zvdb_list_entries(const zvdb_list *list, int length);
+/* The lines read so far, a skipped one and a last one without a line end
+   included. */
+ZVDB_API size_t zvdb_list_lines(const zvdb_list *list);
+/* 1 once no more of the list is read: after a Ctrl-Z, zvdb_list_finish or
+   a status that stopped it (a program stops reading its file there); else
+   0. */
+ZVDB_API int zvdb_list_ended(const zvdb_list *list);
+/* 16 or 32 once the list was refused as UTF-16 or UTF-32 (ZVDB_WIDE_TEXT);
+   else 0. */
+ZVDB_API int zvdb_list_wide(const zvdb_list *list);
+/* Frees a list (not its writers); list may be null (nothing is done). */
+ZVDB_API void zvdb_list_free(zvdb_list *list);
 
 /* Words: the fold of a player's input, spelled-out letters, and a word set
    that answers a game's questions. Every text these calls give is not
@@ -280,6 +370,11 @@ typedef int (*zvdb_found)(void *context, const char *text, size_t size);
    (with context); returns how many were reported, and stops when found
    returns 0 (that one counted). found may be null: then it counts. */
 ZVDB_API size_t zvdb_words_match(const zvdb_words *words, const char *pattern, zvdb_found found, void *context);
+/* zvdb_words_match of the size bytes at pattern, which need not be
+   terminated: a null byte among them is a character that no square is, so
+   such a pattern matches nothing. pattern may be null when size is 0. */
+ZVDB_API size_t zvdb_words_match_n(const zvdb_words *words, const char *pattern, size_t size, zvdb_found found,
+                                   void *context);
 /* The entries made of letters (a string; case aside, accents taken off as
    the fold takes them; anything but a letter is left out) and blanks
    squares that any letter fills (0 or more). whole nonzero: the entries
@@ -288,9 +383,16 @@ ZVDB_API size_t zvdb_words_match(const zvdb_words *words, const char *pattern, z
    from them, of any length, the longest first. Each distinct text once,
    length by length, in file order within a length; found, its return and
    the count as zvdb_words_match's. letters of more than 1022 bytes, or
-   blanks below 0, find nothing. */
+   blanks below 0, find nothing; blanks beyond what the longest entry
+   needs (up to INT_MAX) are enough blanks for any entry. */
 ZVDB_API size_t zvdb_words_anagrams(const zvdb_words *words, const char *letters, int blanks, int whole,
                                     zvdb_found found, void *context);
+/* zvdb_words_anagrams of the size bytes at letters, which need not be
+   terminated: a null byte among them is left out as any other character
+   that is not a letter ("mai\0son" has the letters of "maison"). letters
+   may be null when size is 0. */
+ZVDB_API size_t zvdb_words_anagrams_n(const zvdb_words *words, const char *letters, size_t size, int blanks,
+                                      int whole, zvdb_found found, void *context);
 /* Frees the set and every text it gave; null is allowed. */
 ZVDB_API void zvdb_words_free(zvdb_words *words);
 

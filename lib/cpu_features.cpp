@@ -22,6 +22,8 @@ namespace {
 // The answer, with knownBit set once it is there; 0 before the first ask.
 constexpr unsigned knownBit = 1u << 31;
 unsigned features = 0;
+// What limitCpuFeatures allows.
+unsigned allowedFeatures = ~0u;
 
 unsigned askProcessor()
 {
@@ -77,7 +79,12 @@ unsigned cpuFeatures()
         f = askProcessor() | knownBit;
         __atomic_store_n(&features, f, __ATOMIC_RELAXED);
     }
-    return f & ~knownBit;
+    return f & ~knownBit & __atomic_load_n(&allowedFeatures, __ATOMIC_RELAXED);
+}
+
+void limitCpuFeatures(unsigned allowed)
+{
+    __atomic_store_n(&allowedFeatures, allowed, __ATOMIC_RELAXED);
 }
 
 }  // namespace zv

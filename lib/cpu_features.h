@@ -59,6 +59,13 @@ enum CpuFeature : unsigned {
 // for them).
 unsigned cpuFeatures();
 
+// From now on, cpuFeatures() answers as a processor with only the
+// features of allowed among its own would, so that the writers and
+// readers made after take the fastest path such a processor runs (~0u:
+// all of them again). The benchmark measures each path so (bench/paths.cpp);
+// nothing in the library calls it.
+void limitCpuFeatures(unsigned allowed);
+
 // Whether the processor runs every feature of wanted.
 inline bool hasCpuFeatures(unsigned wanted)
 {
