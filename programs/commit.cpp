@@ -144,10 +144,17 @@ void putInPlace(PackRun& run)
     unlockFolder(folder);
 
     // The old files, under the temporary names now. One that cannot be
-    // removed stays beside the database, which is whole.
-    for (int len = 1; len <= maxWordLength; ++len)
-        if (placed[len - 1] == Placed::swapped)
-            removeFile(temporary[len - 1]);
+    // removed stays beside the database, which is whole: the run has done
+    // what was asked, and says where each such file is.
+    bool allRemoved = true;
+    for (int len = 1; len <= maxWordLength; ++len) {
+        if (placed[len - 1] != Placed::swapped || removeFile(temporary[len - 1]))
+            continue;
+        if (allRemoved)
+            std::fputs("The new files are in place, but old ones could not be removed:\n", stderr);
+        allRemoved = false;
+        std::fprintf(stderr, "  the old %s is \"%s\"\n", fileName(len).data(), temporary[len - 1]);
+    }
     for (auto& exists : run.temporaryExists)
         exists = 0;
 }

@@ -73,13 +73,14 @@ struct PackRun {
 // No database file is opened before its length's first entry.
 void openall(PackRun& run);
 
-// Takes s out of the ring, and puts it in at the head.
+// Takes s out of the ring; its neighbours close up.
 inline void unlinkFromRing(EncodeState* s)
 {
     s->prev->next = s->next;
     s->next->prev = s->prev;
 }
 
+// Puts s, a state out of the ring, in at the head, before the old head.
 inline void insertAtHead(PackRun& run, EncodeState* s)
 {
     if (!run.encodeStateCacheHead) {

@@ -200,6 +200,39 @@ TEST_P(PackCommitFault, LeavesTheFolderAsItWas)
 INSTANTIATE_TEST_SUITE_P(Faults, PackCommitFault, testing::ValuesIn(faultCases),
                          [](const auto& info) { return std::string(info.param.name); });
 
+// The old files cannot be removed once the last swap is made: the new
+// database is whole and in place, so the run ends with status 0, and says
+// which old files are left and under which names, where they stand.
+TEST(PackCommit, OldFilesThatCannotBeRemovedAreNamed)
+{
+    ZV_NEED_STRACE();
+    TempDir tmp, fresh;
+    fs::path dir = folderWith(tmp, fiveLengths('a'), {2, 4, 5});
+    Result r = traced({"-e", "inject=unlink,unlinkat:error=EIO"}, dir);
+    EXPECT_EQ(r.status, 0) << r.err;
+    std::map<int, std::string> want = packList(fiveLengths('a'), fresh.path());
+    EXPECT_EQ(databaseFiles(dir), want);
+    std::istringstream lines(r.err);
+    std::string line;
+    std::getline(lines, line);
+    EXPECT_EQ(line, "The new files are in place, but old ones could not be removed:");
+    std::set<std::string> left;
+    for (int n : {2, 4, 5}) {
+        ASSERT_TRUE(std::getline(lines, line)) << r.err;
+        std::string head = "  the old words." + std::to_string(n) + " is \"";
+        ASSERT_TRUE(line.starts_with(head) && line.ends_with("\"")) << line;
+        std::string name = line.substr(head.size(), line.size() - head.size() - 1);
+        EXPECT_EQ(readFile(dir / name), "old " + std::to_string(n)) << name;
+        left.insert(name);
+    }
+    EXPECT_FALSE(std::getline(lines, line)) << line;
+    std::set<std::string> temporary;
+    for (const auto& [name, content] : snapshot(dir))
+        if (name.starts_with("zvpack-"))
+            temporary.insert(name);
+    EXPECT_EQ(temporary, left) << "no other file is left";
+}
+
 // A second fault: the swaps back fail too. The run leaves every file, the
 // old ones of the lengths put in place under temporary names, and says
 // which lengths are new and where each old file, and each new file not in
