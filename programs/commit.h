@@ -39,9 +39,9 @@
 namespace zv {
 
 // After closeall: puts the temporary file of each length that has one in
-// the place of its words.N. Returns once every one stands there, the
-// ending signals held back; ends the run otherwise.
-void putInPlace(PackRun& run);
+// the place of its words.N. True once every one stands there, the ending
+// signals held back; false when the run failed.
+[[nodiscard]] bool putInPlace(LengthFiles& files);
 
 }  // namespace zv
 

@@ -28,20 +28,20 @@ int main(int argc, char** argv)
 {
     zv::openStandardStreams();
     zv::ignoreFileSizeSignal();
-    zv::catchEndingSignals([] { zv::removeTemporaryFiles(run); });
+    zv::catchEndingSignals([] { zv::removeTemporaryFiles(run.files); });
+    zv::PackOptions options;
     // --spell-out stands first; the rest is the command line as always.
-    bool spellOut = argc > 1 && std::strcmp(argv[1], "--spell-out") == 0;
-    if (spellOut) {
+    options.spellOut = argc > 1 && std::strcmp(argv[1], "--spell-out") == 0;
+    if (options.spellOut) {
         argv[1] = argv[0];
         --argc;
         ++argv;
     }
-    const char* list = zv::fileArgument(argc, argv, zv::packText);
-    int fd = zv::isStandardInput(list) ? zv::standardInput() : zv::openInput(list);
+    options.list = zv::fileArgument(argc, argv, zv::packText);
+    int fd = zv::isStandardInput(options.list) ? zv::standardInput() : zv::openInput(options.list);
     if (fd < 0) {
-        std::fprintf(stderr, "Couldn't open \"%s\" for input\n", list);
+        std::fprintf(stderr, "Couldn't open \"%s\" for input\n", options.list);
         return EXIT_FAILURE;
     }
-    zv::pack(run, fd, list, spellOut);
-    return EXIT_SUCCESS;
+    return zv::pack(run, options, fd) == zv::PackStatus::packed ? EXIT_SUCCESS : EXIT_FAILURE;
 }
