@@ -3,8 +3,9 @@
 // by the table, each differing letter written on its own) and the choice
 // of a path: a writer holds the one setPath gave it (the fastest available
 // by default), and an entry takes that of the writer of its size. The
-// other paths are in encoder_portable.cpp, encoder_sse2.cpp and
-// encoder_ssse3.cpp, and the table of every path in encoder.h.
+// other paths are in encoder_portable.cpp and, for x86, in
+// x86/encoder_sse2.cpp, x86/encoder_ssse3.cpp and x86/encoder_avx512.cpp;
+// the table of every path is in encoder.h.
 // tests/test_encode_paths.cpp holds every available path against plain.
 #include "encoder.h"
 

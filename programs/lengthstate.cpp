@@ -149,7 +149,7 @@ bool output(PackRun& run, int len)
     const unsigned char* bytes = zvdb_writer_bytes(writer, &used);
     if (writeAll(esp->fd, bytes, used) != used)
         return writeFailed(run.files);
-    zvdb_writer_empty(writer);
+    zvdb_writer_clear(writer);
     return true;
 }
 

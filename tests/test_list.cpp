@@ -159,7 +159,7 @@ TEST(List, WrittenCallStoresAndStops)
     auto written = [](void* context, int length) {
         auto* s = static_cast<Calls*>(context);
         s->lengths.push_back(length);
-        zvdb_writer_empty(s->w[length - 1]);
+        zvdb_writer_clear(s->w[length - 1]);
         return s->lengths.size() == 3 ? ZVDB_NO_ROOM : ZVDB_OK;
     };
     zvdb_list_calls calls = {written, 1, nullptr, &seen};
