@@ -101,6 +101,8 @@ bool openall(PackRun& run)
         if (zvdb_writer_new(&w, len) != ZVDB_OK)
             return fail(run.files, "%s\n", zvdb_status_text(ZVDB_NO_MEMORY));
         run.files.encodeStateCache[len - 1] = EncodeState{};
+        run.files.written[len - 1] = 0;
+        run.files.crc[len - 1] = 0;
     }
     run.files.encodeStateCacheHead = nullptr;
     run.files.encodeStateUses = 0;
@@ -115,7 +117,7 @@ EncodeState* openState(LengthFiles& files, EncodeState* s, int len)
         // A folder in the way can never be replaced: say so now, as an
         // open of words.N would.
         FileName name = fileName(len);
-        if (isFolder(name.data())) {
+        if (!files.zip && isFolder(name.data())) {
             (void)fail(files, "Couldn't open \"%s\"\n", name.data());
             return nullptr;
         }
@@ -149,6 +151,10 @@ bool output(PackRun& run, int len)
     const unsigned char* bytes = zvdb_writer_bytes(writer, &used);
     if (writeAll(esp->fd, bytes, used) != used)
         return writeFailed(run.files);
+    if (run.files.zip) {
+        run.files.written[len - 1] += used;
+        run.files.crc[len - 1] = zvdb_crc32(run.files.crc[len - 1], bytes, used);
+    }
     zvdb_writer_clear(writer);
     return true;
 }
@@ -191,6 +197,12 @@ void removeTemporaryFiles(LengthFiles& files)
         if (files.temporaryExists[len - 1] && removeFile(files.temporaryNames[len - 1].data()))
             files.temporaryExists[len - 1] = 0;
     }
+    if (files.archiveFd >= 0) {
+        closeFd(files.archiveFd);
+        files.archiveFd = -1;
+    }
+    if (files.archiveExists && removeFile(files.archiveName.data()))
+        files.archiveExists = 0;
 }
 
 bool fail(LengthFiles& files, const char* message, const char* name)

@@ -63,6 +63,15 @@ struct LengthFiles {
     // The mode a new file gets in the folder (the umask's), which the
     // temporary files get once they are whole (createNew).
     unsigned newFileMode = 0666;
+    // For an archive (zvpack --zip, archive.h): no words.N is put in the
+    // folder; each length's bytes written so far and their CRC-32; the
+    // archive's temporary file, which the signal handler removes too.
+    bool zip = false;
+    std::array<unsigned long long, maxWordLength> written{};
+    std::array<unsigned long, maxWordLength> crc{};
+    TemporaryName archiveName{};
+    volatile std::sig_atomic_t archiveExists = 0;
+    int archiveFd = -1;
 };
 
 // One zvpack run: the list's bytes as read, each length's writer (its

@@ -3,16 +3,24 @@
 // length; the long lines and entries it tells of reported.
 #include "pack.h"
 
+#include "archive.h"
 #include "commit.h"
 #include "files.h"
 #include "lengthstate.h"
 #include "zvdb.h"
 
 #include <cstdio>
+#include <cstring>
 
 namespace zv {
 
 namespace {
+
+#if defined(_WIN32)
+constexpr bool windowsPaths = true;
+#else
+constexpr bool windowsPaths = false;
+#endif
 
 // After the first entry of a length, and once its writer holds a buffer
 // full: its bytes to its file, which the first creates.
@@ -67,11 +75,38 @@ bool readList(PackRun& run, zvdb_list* list, const PackOptions& options, int fd)
     return status == ZVDB_OK || status == ZVDB_FINISHED || refused(run, list, status, options);
 }
 
+// zvpack --zip: makes the archive's folder the current one, where the
+// run writes its temporary files and the archive, and stores in name the
+// archive's name there. False when the run failed.
+bool enterArchiveFolder(LengthFiles& files, const char* archive, const char*& name)
+{
+    const char* base = archive;
+    for (const char* p = archive; *p; ++p)
+        if (*p == '/' || (windowsPaths && *p == '\\'))
+            base = p + 1;
+    name = base;
+    static char folder[4096];
+    auto n = static_cast<std::size_t>(base - archive);
+    if (*base && n == 0)
+        return true;
+    if (*base && n < sizeof folder) {
+        // "/x.zip" is in "/"; "d/x.zip" in "d/".
+        std::memcpy(folder, archive, n);
+        folder[n] = '\0';
+        if (changeFolder(folder))
+            return true;
+    }
+    return fail(files, "Couldn't open \"%s\"\n", archive);
+}
+
 }  // namespace
 
 PackStatus pack(PackRun& run, const PackOptions& options, int fd)
 {
     bool ok = openall(run);
+    const char* archive = nullptr;
+    run.files.zip = options.zip != nullptr;
+    ok = ok && (!options.zip || enterArchiveFolder(run.files, options.zip, archive));
     zvdb_list* list = nullptr;
     if (ok) {
         const zvdb_list_calls calls = {store, databaseBufferSize, skipped, &run};
@@ -85,7 +120,7 @@ PackStatus pack(PackRun& run, const PackOptions& options, int fd)
     closeFd(fd);
     ok = ok && closeall(run);
     // Every file is whole: they take the place of the old ones.
-    ok = ok && putInPlace(run.files);
+    ok = ok && (archive ? putArchiveInPlace(run, archive, options.zip) : putInPlace(run.files));
     freeWriters(run);
     return ok ? PackStatus::packed : PackStatus::failed;
 }

@@ -13,6 +13,9 @@ namespace zv {
 struct PackOptions {
     const char* list = "-";
     bool spellOut = false;
+    // --zip: the archive the database is written as, in place of words.N
+    // in the current folder; null for a folder's run.
+    const char* zip = nullptr;
 };
 
 enum class PackStatus { packed, failed };
