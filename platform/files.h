@@ -109,6 +109,9 @@ void unlockFolder(int folder);
 // Removes the name; true when it is gone. Async-signal-safe.
 bool removeFile(const char* name);
 
+// Makes the folder name the current folder; false with errno set.
+bool changeFolder(const char* name);
+
 // True when name is a folder (a link to one does not count).
 bool isFolder(const char* name);
 

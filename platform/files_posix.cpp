@@ -272,6 +272,11 @@ bool removeFile(const char* name)
     return ::unlink(name) == 0 || errno == ENOENT;
 }
 
+bool changeFolder(const char* name)
+{
+    return ::chdir(name) == 0;
+}
+
 bool isFolder(const char* name)
 {
     struct stat st;

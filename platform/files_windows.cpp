@@ -7,6 +7,7 @@
 #include <cerrno>
 #include <climits>
 #include <cstdlib>
+#include <direct.h>
 #include <fcntl.h>
 #include <io.h>
 #include <process.h>
@@ -210,6 +211,11 @@ void unlockFolder(int)
 bool removeFile(const char* name)
 {
     return ::_unlink(name) == 0 || errno == ENOENT;
+}
+
+bool changeFolder(const char* name)
+{
+    return ::_chdir(name) == 0;
 }
 
 bool isFolder(const char* name)

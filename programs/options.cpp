@@ -60,6 +60,8 @@ const ProgramText packText = {
     "               have no base letter spelt out (sharp s as ss, ash as AE\n"
     "               and ae, thorn as TH and th); the database is read as any\n"
     "               other\n"
+    "  --zip=FILE   first, before LIST (also --zip FILE): write the database as\n"
+    "               one zip archive, FILE, in place of the files; all or nothing\n"
     "  --           end of options: zvpack -- --help packs a list named --help\n"
     "  --help       print this help\n"
     "  --version    print the version\n"
