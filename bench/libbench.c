@@ -246,7 +246,7 @@ static void emptyWriters(Writers *ws, size_t least)
         unsigned char *to = ws->keep[i] ? ws->keep[i] + ws->written[i] : ws->sink;
         memcpy(to, bytes, size);
         ws->written[i] += size;
-        zvdb_writer_empty(ws->w[i]);
+        zvdb_writer_clear(ws->w[i]);
     }
 }
 

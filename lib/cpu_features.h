@@ -51,6 +51,8 @@ enum CpuFeature : unsigned {
     // where the system saves their registers: what the reader's and the
     // writer's avx512 paths need.
     cpuAvx512 = 1u << 4,
+    // PCLMULQDQ with SSE4.1: the CRC-32's carry-less multiply.
+    cpuPclmul = 1u << 5,
 };
 
 // The features this processor runs (0 where the build compiles no kernel

@@ -63,6 +63,14 @@ struct Plain {
 
 }  // namespace
 
+zvdb_status encodeFolded(zvdb_writer* const* writers, const Folded& f)
+{
+    zvdb_writer* esp = nullptr;
+    if (zvdb_status status = writerFor(writers, f.wordlength, esp))
+        return status;
+    return writeFolded<NoKernel>(esp, f, differingByLetter(esp->frame.data(), f));
+}
+
 zvdb_status encodeByRule(zvdb_writer* const* writers, std::string_view entry, int& letters)
 {
     return encodeBy<Plain, false>(writers, entry, letters);
@@ -85,14 +93,19 @@ const EncodeKernel* kernelOf(EncodePath path)
 // ISO 8859-1 spelling (utf8.h).
 void foldEach(std::string_view entry, Folded& f)
 {
-    // The frame is compared and copied a whole word at a time: the places
-    // past the last letter hold no letter.
-    std::memset(f.letters.data(), 0, wholeFrame);
     std::array<unsigned char, utf8Room(maxLineLength)> spelled;
     if (isUtf8Line(entry)) {
         std::size_t size = fromUtf8(entry, spelled.data());
         entry = std::string_view(reinterpret_cast<const char*>(spelled.data()), size);
     }
+    foldEachLatin(entry, f);
+}
+
+void foldEachLatin(std::string_view entry, Folded& f)
+{
+    // The frame is compared and copied a whole word at a time: the places
+    // past the last letter hold no letter.
+    std::memset(f.letters.data(), 0, wholeFrame);
     int n = 0, m = 0;
     for (char ch : entry) {
         unsigned char t = transliteration[static_cast<unsigned char>(ch)];

@@ -40,6 +40,10 @@ struct Folded {
 // up to wholeFrame, hold no letter.
 void foldEach(std::string_view entry, Folded& f);
 
+// foldEach of an entry read as ISO 8859-1 whatever its bytes: a line
+// whose encoding was decided before it was changed (spelt out, list.cpp).
+void foldEachLatin(std::string_view entry, Folded& f);
+
 // Writes an entry against the frame of its length. Letters that repeat the
 // frame are passed over; how many since the last byte written, the pending
 // count, rides as the offset on the next byte. The letters pending are
@@ -232,6 +236,11 @@ template <class P>
         return status;
     return writeFolded<typename P::Kernel>(esp, f, P::differing(esp->frame.data(), f));
 }
+
+// Writes an entry folded to f into writers[f.wordlength - 1], compared
+// with the frame letter by letter (the plain path's way), for a caller
+// that folded it itself (encoder.cpp).
+zvdb_status encodeFolded(zvdb_writer* const* writers, const Folded& f);
 
 template <class P, bool Padded>
 [[gnu::always_inline]] inline zvdb_status encodeBy(zvdb_writer* const* writers, std::string_view entry, int& letters)
