@@ -1,14 +1,12 @@
-// The calls the npm package's WebAssembly module exports beside zvdb.h's
-// own (js/wasm.cmake lists them all): a word list packed as zvpack packs
-// it, a word set's searches gathered into one block, and the reader's
-// paths one by one for the package's tests. The package's JavaScript
-// (js/src/api.js) calls these and zvdb.h's calls, and nothing else of the
-// library.
+// The calls the npm package's WebAssembly modules export beside zvdb.h's
+// own (js/wasm.cmake lists what each module exports): a word list packed
+// as zvpack packs it, and a word set's searches gathered into one block.
+// The package's JavaScript (js/src/) calls these and zvdb.h's calls, and
+// nothing else of the library.
 //
 // A module imports nothing: the library needs of the C library only
 // malloc, free and the string calls, which wasi-libc has without any call
 // to the system, and these calls read no file.
-#include "decoder.h"
 #include "format.h"
 #include "zvdb.h"
 
@@ -20,7 +18,9 @@
 #include <cstring>
 #include <new>
 
-#define ZVJS_EXPORT(name) extern "C" __attribute__((export_name(#name))) ZVDB_API
+// Exported where a module's list in js/wasm.cmake names it: a module
+// links only what its exports reach.
+#define ZVJS_EXPORT(name) extern "C" ZVDB_API
 
 namespace {
 
@@ -170,36 +170,4 @@ ZVJS_EXPORT(zvjs_words_anagrams) zvdb_status zvjs_words_anagrams(const zvdb_word
     Found f;
     zvdb_words_anagrams(words, letters, blanks, whole, gather, &f);
     return foundBlock(f, text, size);
-}
-
-// The reader's paths (decoder.h), for the package's tests: a bit for each
-// path this module runs, its name, and a whole file read by one of them.
-ZVJS_EXPORT(zvjs_decode_paths) unsigned zvjs_decode_paths(void)
-{
-    unsigned bits = 0;
-    for (zv::DecodePath path : zv::decodePaths)
-        if (zv::available(path))
-            bits |= 1u << static_cast<unsigned>(path);
-    return bits;
-}
-
-ZVJS_EXPORT(zvjs_decode_path_name) const char* zvjs_decode_path_name(unsigned path)
-{
-    return path < zv::decodePaths.size() ? zv::name(zv::decodePaths[path]) : "";
-}
-
-// The text of the size bytes at data, a file of length 1 to 40, read by
-// path (available), at text with room for zvdb_text_bound(size, length);
-// returns its size.
-ZVJS_EXPORT(zvjs_decode_with) std::size_t zvjs_decode_with(unsigned path, const void* data, std::size_t size,
-                                                           int length, unsigned char* text)
-{
-    zvdb_decoder* d = nullptr;
-    if (zvdb_decoder_new(&d, length) != ZVDB_OK)
-        return 0;
-    zv::start(*d, length, zv::decodePaths[path]);
-    const auto* q = static_cast<const unsigned char*>(data);
-    unsigned char* end = zv::decodeEnd(*d, zv::decode(*d, q, q + size, text));
-    zvdb_decoder_free(d);
-    return static_cast<std::size_t>(end - text);
 }
