@@ -6,11 +6,8 @@
 // comes first, compiled from the copy embedded in the package
 // (src/load.js); `ready` says when both are in place. index.d.ts
 // documents every name.
-import { readModule } from './src/read.js';
-import { mainModule } from './src/main.js';
-
 export { version } from './dist/zvdb-h.js';
 export { ZvdbError } from './src/errors.js';
 export { decodeBytes, decodeText, decode, lengthFromName, Reader } from './src/read.js';
 export { letters, fold, spellOut, Writer, pack, Words } from './src/main.js';
-export const ready = Promise.all([readModule.ready, mainModule.ready]).then(() => {});
+export { ready } from './src/ready.js';

@@ -5,14 +5,14 @@
 // statuses zvdb.h's.
 import assert from 'node:assert/strict';
 import { execFileSync } from 'node:child_process';
-import { cpSync, mkdirSync, readFileSync, writeFileSync } from 'node:fs';
+import { readFileSync, writeFileSync } from 'node:fs';
 import { createRequire } from 'node:module';
 import { join } from 'node:path';
 import { test } from 'node:test';
 
 import * as zvdb from 'zvdb';
 import { statuses } from '../dist/zvdb-h.js';
-import { repo, tempDir } from './support.js';
+import { installed, repo } from './support.js';
 
 const js = join(repo, 'js');
 const names = Object.keys(zvdb).sort();
@@ -36,26 +36,10 @@ const byImport = `import * as zvdb from 'zvdb';${check}console.log(out);`;
 const byRequire = `const zvdb = require('zvdb');${check}console.log(out);`;
 const want = 'apple,apply,ample,Apple apple,apply,Apple true 1.4.0';
 
-// The package copied into node_modules of a new folder, as npm installs
-// it, with its embedded copies of the modules spoilt where asked: the
-// package then works only if it reads the .wasm files.
-function installed(spoilCopies) {
-  const t = tempDir();
-  const pkg = join(t.dir, 'node_modules', 'zvdb');
-  mkdirSync(pkg, { recursive: true });
-  for (const f of ['package.json', 'index.js', 'index.d.ts', 'src', 'dist']) cpSync(join(js, f), join(pkg, f), { recursive: true });
-  if (spoilCopies)
-    for (const f of ['node.mjs', 'index.cjs']) {
-      const path = join(pkg, 'dist', f);
-      writeFileSync(path, readFileSync(path, 'utf8').replace(/"AGFzbQ[A-Za-z0-9+/=]+"/g, '"AAAA"'));
-    }
-  writeFileSync(join(t.dir, 'package.json'), '{ "name": "consumer", "version": "1.0.0", "type": "commonjs" }\n');
-  return t;
-}
 const run = (node, dir, args) => execFileSync(node, args, { cwd: dir, encoding: 'utf8' }).trim();
 
 test('by import and by require, its modules read from the .wasm files beside it', () => {
-  const t = installed(true);
+  const t = installed({ spoilCopies: true });
   try {
     assert.equal(run(process.execPath, t.dir, ['--input-type=module', '-e', byImport]), want);
     assert.equal(run(process.execPath, t.dir, ['-e', byRequire]), want);
@@ -65,7 +49,7 @@ test('by import and by require, its modules read from the .wasm files beside it'
 });
 
 test('in Node 18 (NODE18)', { skip: process.env.NODE18 ? false : 'NODE18 names no node 18' }, () => {
-  const t = installed(false);
+  const t = installed();
   try {
     assert.match(run(process.env.NODE18, t.dir, ['--version']), /^v18\./);
     assert.equal(run(process.env.NODE18, t.dir, ['--input-type=module', '-e', byImport]), want);
@@ -76,7 +60,7 @@ test('in Node 18 (NODE18)', { skip: process.env.NODE18 ? false : 'NODE18 names n
 });
 
 test('a worker_threads worker answers the first message posted to it', () => {
-  const t = installed(false);
+  const t = installed();
   try {
     for (const [name, body] of [['worker.mjs', "import * as zvdb from 'zvdb';\nimport { parentPort } from 'node:worker_threads';"],
                                 ['worker.cjs', "const zvdb = require('zvdb');\nconst { parentPort } = require('node:worker_threads');"]]) {

@@ -4,7 +4,7 @@
 // (the package itself picks one form), the native programs of the same
 // tree, and Debian's word lists.
 import { execFileSync } from 'node:child_process';
-import { existsSync, mkdtempSync, readdirSync, readFileSync, realpathSync, rmSync, statSync, writeFileSync } from 'node:fs';
+import { cpSync, existsSync, mkdirSync, mkdtempSync, readdirSync, readFileSync, realpathSync, rmSync, statSync, writeFileSync } from 'node:fs';
 import { tmpdir } from 'node:os';
 import { dirname, join } from 'node:path';
 import { fileURLToPath } from 'node:url';
@@ -64,6 +64,25 @@ export const zvfind = process.env.ZVFIND ?? join(build, 'zvfind');
 export function tempDir() {
   const dir = mkdtempSync(join(tmpdir(), 'zvdb-js-'));
   return { dir, remove: () => rmSync(dir, { recursive: true, force: true }) };
+}
+
+// A new folder with the package copied into its node_modules, as npm
+// installs it, and a package.json of CommonJS (what npm init -y writes);
+// the package's embedded copies of its modules spoilt where asked (it
+// then works only where it reads its .wasm files).
+export function installed({ spoilCopies = false } = {}) {
+  const t = tempDir();
+  const js = join(repo, 'js');
+  const pkg = join(t.dir, 'node_modules', 'zvdb');
+  mkdirSync(pkg, { recursive: true });
+  for (const f of ['package.json', 'index.js', 'index.d.ts', 'index.d.cts', 'src', 'dist']) cpSync(join(js, f), join(pkg, f), { recursive: true });
+  if (spoilCopies)
+    for (const f of ['node.mjs', 'index.cjs', 'zvdb.embedded.js', 'zvdb-read.embedded.js']) {
+      const path = join(pkg, 'dist', f);
+      writeFileSync(path, readFileSync(path, 'utf8').replace(/"AGFzbQ[A-Za-z0-9+/=]+"/g, '"AAAA"'));
+    }
+  writeFileSync(join(t.dir, 'package.json'), '{ "name": "consumer", "version": "1.0.0", "type": "commonjs" }\n');
+  return t;
 }
 
 // zvpack's files for a list (zvpack run with options before it):
