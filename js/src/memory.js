@@ -113,7 +113,19 @@ export class Memory {
   put(entry) {
     this.fresh();
     if (typeof entry === 'string') {
-      const { read, written } = encoder.encodeInto(entry, this.entryView);
+      // A short ASCII string (most words) written a character at a time,
+      // which is quicker than encodeInto for a few bytes.
+      const v = this.entryView;
+      const n = entry.length;
+      if (n <= 64) {
+        let i = 0;
+        for (let c; i < n && (c = entry.charCodeAt(i)) < 0x80; ++i) v[i] = c;
+        if (i === n) {
+          this.size = n;
+          return true;
+        }
+      }
+      const { read, written } = encoder.encodeInto(entry, v);
       this.size = written;
       return read === entry.length;
     }

@@ -64,6 +64,7 @@ export function wordsCalls(memory) {
     #m;
     #words = 0;
     #token = {};
+    #weight;
     constructor(files) {
       const list = filesOf(files);
       const m = (this.#m = memory());
@@ -86,6 +87,7 @@ export function wordsCalls(memory) {
         throw e;
       }
       if (m.byteLength > reserved && total > 0) cost += (m.byteLength - reserved) / total;
+      this.#weight = new ArrayBuffer(Math.ceil(total * cost));
       this.#words = words;
       owned.register(this, () => x.zvdb_words_free(words), this.#token);
     }

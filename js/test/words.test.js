@@ -436,3 +436,24 @@ describe('Words', () => {
     assert.equal(after, grown);
   });
 });
+
+// A game that loads a set again and again, leaving each to the collector
+// (which the README allows): the module's memory stays within a few sets,
+// as each set tells the collector what it weighs in the module.
+test('memory: sets loaded again and again without free() stay bounded', async () => {
+  const { Words } = await import('../src/main.js');
+  const { mainModule } = await import('../src/main.js');
+  const big = wordLists().find((p) => /american-english-insane$/.test(p));
+  const list = big ? readFileSync(big) : Array.from({ length: 600000 }, (_, i) => `w${i.toString(26)}`).join('\n');
+  const files = zvdb.pack(list);
+  const memory = () => mainModule.memory().byteLength;
+  const before = memory();
+  new Words(files).free();
+  const one = memory() - before;
+  for (let i = 0; i < 30; ++i) {
+    new Words(files).has('apple');
+    await new Promise((resolve) => setTimeout(resolve, 0));
+  }
+  const sets = (memory() - before) / Math.max(one, 1);
+  assert.ok(sets < 15, `30 sets left to the collector hold ${sets.toFixed(1)} sets' memory (a set ${(one / 2 ** 20).toFixed(1)} MiB)`);
+});
