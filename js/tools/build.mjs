@@ -5,10 +5,12 @@
 // bundler that takes a browser's CommonJS. Each finds the .wasm files in
 // dist/ beside it (new URL('../dist/...', import.meta.url) in src/, one
 // folder down as dist/ is), and has the embedded copies for where it
-// cannot: node tools/build.mjs.
-import { build } from 'esbuild';
+// cannot: node tools/build.mjs (esbuild from node_modules, or at the path
+// ZV_ESBUILD names).
 import { dirname, join } from 'node:path';
-import { fileURLToPath } from 'node:url';
+import { fileURLToPath, pathToFileURL } from 'node:url';
+
+const { build } = await import(process.env.ZV_ESBUILD ? pathToFileURL(process.env.ZV_ESBUILD).href : 'esbuild');
 
 const js = join(dirname(fileURLToPath(import.meta.url)), '..');
 const nodePlatform = {
