@@ -15,7 +15,8 @@ export const ready: Promise<void>;
  * not 1 to 40 squares, each a letter or '?').
  */
 export type ZvdbStatus =
-  | 'BAD_LENGTH' | 'NO_ROOM' | 'NO_MEMORY' | 'NO_LETTERS' | 'TOO_LONG' | 'READ_ERROR' | 'FINISHED' | 'BAD_PATTERN';
+  | 'BAD_LENGTH' | 'NO_ROOM' | 'NO_MEMORY' | 'NO_LETTERS' | 'TOO_LONG' | 'READ_ERROR' | 'FINISHED' | 'BAD_FILE'
+  | 'WIDE_TEXT' | 'BAD_PATTERN';
 
 /** A status, thrown. A wrong argument is a TypeError, or a RangeError where its type is right. */
 export class ZvdbError extends Error {

@@ -4,7 +4,7 @@
 # with no start function that import nothing and export their memory and
 # the calls js/src/ makes. Each comes in two forms: WebAssembly 1.0 and its
 # common extensions (the reader's portable path), and "-simd128", the same
-# with SIMD128 (the reader's simd128 path, lib/rows_simd128.cpp), picked
+# with SIMD128 (the reader's simd128 path, lib/wasm/rows_simd128.cpp), picked
 # by the package where WebAssembly.validate takes it.
 #
 #   zvdb-read.wasm   the reader alone (decode, Reader): what a page that

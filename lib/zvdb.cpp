@@ -235,6 +235,8 @@ const char* zvdb_status_text(zvdb_status status)
     case ZVDB_TOO_LONG: return "entry of more than 40 letters or more than 1022 bytes";
     case ZVDB_READ_ERROR: return "file could not be opened or read";
     case ZVDB_FINISHED: return "writer already finished";
+    case ZVDB_BAD_FILE: return "not a database archive, or damaged";
+    case ZVDB_WIDE_TEXT: return "a list in UTF-16 or UTF-32, to be converted to UTF-8 first";
     }
     return "unknown status";
 }
@@ -561,9 +563,14 @@ const unsigned char* zvdb_writer_bytes(const zvdb_writer* w, size_t* size)
     return w->bytes;
 }
 
-void zvdb_writer_empty(zvdb_writer* w)
+void zvdb_writer_clear(zvdb_writer* w)
 {
     w->used = 0;
+}
+
+void zvdb_writer_empty(zvdb_writer* w)
+{
+    zvdb_writer_clear(w);
 }
 
 void zvdb_writer_free(zvdb_writer* w)
