@@ -85,9 +85,10 @@ export class Writer {
 export class Words {
   /**
    * The set of these files: word length -> the bytes of words.N, as `pack` gives them, in a Map or a plain
-   * object ({ 5: bytes }); each is copied.
+   * object ({ 5: bytes }); or the bytes of a database archive (`packZip`, `zvpack --zip`), verified first
+   * (BAD_FILE). Each is copied.
    */
-  constructor(files: Map<number, FileBytes> | { [length: number]: FileBytes });
+  constructor(files: Map<number, FileBytes> | { [length: number]: FileBytes } | FileBytes);
   /** The entries of that length (1 to 40), every one as stored (duplicates too); of all lengths without one. */
   count(length?: number): number;
   /** The lengths that have an entry, in increasing order. */
@@ -119,5 +120,16 @@ export class Words {
   [Symbol.dispose](): void;
 }
 
-/** zvpack's files for a word list: word length -> the bytes of words.N, for each length with an entry. */
-export function pack(list: string | FileBytes): Map<number, Uint8Array>;
+/** How a list is packed: `spellOut`, each line spelt out first as zvpack --spell-out does. */
+export interface PackOptions {
+  spellOut?: boolean;
+}
+/**
+ * zvpack's files for a word list: word length -> the bytes of words.N, for each length with an entry.
+ * Throws WIDE_TEXT for a list in UTF-16 or UTF-32.
+ */
+export function pack(list: string | FileBytes, options?: PackOptions): Map<number, Uint8Array>;
+/** The database of a word list as one archive (zvdb(5)): a zip of words.N, each stored, the same bytes every time. */
+export function packZip(list: string | FileBytes, options?: PackOptions): Uint8Array;
+/** The files of a database archive, verified: word length -> a copy of words.N's bytes. Throws BAD_FILE. */
+export function readZip(archive: FileBytes): Map<number, Uint8Array>;

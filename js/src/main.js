@@ -12,5 +12,5 @@ export const mainModule = family({
 }, { portable, simd128 });
 
 export const { letters, fold, spellOut } = textCalls(mainModule.memory);
-export const { Writer, pack } = writeCalls(mainModule.memory);
+export const { Writer, pack, packZip } = writeCalls(mainModule.memory);
 export const { Words } = wordsCalls(mainModule.memory);

@@ -56,6 +56,16 @@ export class Memory {
     this.fresh();
     return this.words[p >>> 2];
   }
+  setWord(p, value) {
+    this.fresh();
+    this.words[p >>> 2] = value;
+  }
+  // The archive check's line of what was wrong (zvdb_zip_read's detail),
+  // after the status: "not a database archive, or damaged: a CRC-32 ...".
+  failArchive(status, where, detail) {
+    const text = `${this.cString(this.x.zvdb_status_text(status) >>> 0)}${detail ? `: ${detail}` : ''}`;
+    throw new ZvdbError(statusName(status), `${where}: ${text}`);
+  }
   cString(p) {
     const b = this.bytes(p, 4096);
     return latin1.decode(b.subarray(0, b.indexOf(0)));

@@ -12,14 +12,15 @@ import { utf8Of } from './memory.js';
 
 // The files of a set: a Map of length to bytes, or a plain object whose
 // keys are the lengths ("5"); each key and file checked, the error naming
-// the key.
+// the key. An archive's bytes are null here.
 function filesOf(files) {
   const where = 'new Words';
+  if (files instanceof Uint8Array || files instanceof ArrayBuffer) return null;
   const isMap = files instanceof Map;
   const plain = !isMap && files !== null && typeof files === 'object' &&
     [Object.prototype, null].includes(Object.getPrototypeOf(files));
   if (!isMap && !plain)
-    throw new TypeError(`${where}: files are ${typeOf(files)}, not a Map or an object of word lengths to files`);
+    throw new TypeError(`${where}: files are ${typeOf(files)}, not an archive, a Map or an object of word lengths to files`);
   const list = [];
   for (const [key, file] of isMap ? files : Object.entries(files)) {
     const shown = typeof key === 'string' ? JSON.stringify(key) : String(key);
@@ -66,7 +67,9 @@ export function wordsCalls(memory) {
     #token = {};
     #weight;
     constructor(files) {
-      const list = filesOf(files);
+      const where = 'new Words';
+      const archive = filesOf(files) === null ? bytesArg(where, files, 'archive') : null;
+      const list = archive ? [[0, archive]] : filesOf(files);
       const m = (this.#m = memory());
       const { x } = m;
       let total = 0;
@@ -81,7 +84,16 @@ export function wordsCalls(memory) {
       const words = m.word(m.out);
       try {
         for (const [length, file] of list)
-          m.withCopy(file, 0, 'new Words', (p) => m.check(x.zvdb_words_add_file(words, p, file.length, length), 'new Words'));
+          m.withCopy(file, 0, where, (p) => {
+            if (length !== 0) return m.check(x.zvdb_words_add_file(words, p, file.length, length), where);
+            const status = x.zvdb_words_add_zip(words, p, file.length);
+            if (status === 0) return undefined;
+            // What was wrong, as zvdb_zip_read tells it.
+            return m.withBlock(8 * maxLength + 4, where, (block) => {
+              x.zvdb_zip_read(p, file.length, block, block + 4 * maxLength, block + 8 * maxLength);
+              m.failArchive(status, where, m.cString(m.word(block + 8 * maxLength)));
+            });
+          });
       } catch (e) {
         x.zvdb_words_free(words);
         throw e;
@@ -140,7 +152,7 @@ export function wordsCalls(memory) {
       const squares = squaresOf(pattern, (c) => foldOf(m, c));
       if (squares === null)
         throw new ZvdbError(BAD_PATTERN, `Words.match: pattern ${JSON.stringify(pattern)} is not 1 to ${maxLength} squares, each a letter or ?`);
-      return this.#found(utf8Of(squares), (p) => m.x.zvjs_words_match(w, p, m.out, m.out + 4));
+      return this.#found(utf8Of(squares), (p, n) => m.x.zvjs_words_match(w, p, n, m.out, m.out + 4));
     }
     // The distinct entries of these letters and blanks (whole, the
     // default), or made from some of them (a rack: whole false); a '?'
@@ -155,17 +167,14 @@ export function wordsCalls(memory) {
       // No entry needs more blanks than it has letters: more are the same
       // as enough, whole or not.
       const n = Math.min(blanks + given.length - 1, maxLength + 1);
-      // A NUL, which would end the C string, is left out as any other
-      // character but a letter is: a space in its place keeps the size.
-      const b = utf8Of(given.join('')).map((c) => (c === 0 ? 0x20 : c));
       const m = this.#m;
-      return this.#found(b, (p) => m.x.zvjs_words_anagrams(w, p, n, whole ? 1 : 0, m.out, m.out + 4));
+      return this.#found(utf8Of(given.join('')), (p, size) => m.x.zvjs_words_anagrams(w, p, size, n, whole ? 1 : 0, m.out, m.out + 4));
     }
-    // The texts search(p) gathers for the string b (at p, NUL-terminated).
+    // The texts search(p, size) gathers for the bytes b (at p).
     #found(b, search) {
       const m = this.#m;
-      const [block, size] = m.withCString(b, 'Words', (p) => {
-        m.check(search(p), 'Words');
+      const [block, size] = m.withCopy(b, 0, 'Words', (p) => {
+        m.check(search(p, b.length), 'Words');
         return [m.word(m.out), m.word(m.out + 4)];
       });
       try {

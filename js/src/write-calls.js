@@ -1,7 +1,7 @@
-// Writing files: Writer and pack over the main module (zvdb.wasm), whose
+// Writing files: Writer, pack and packZip over the main module (zvdb.wasm), whose
 // Memory memory() gives.
-import { maxLength, entryPadding } from '../dist/zvdb-h.js';
-import { bytesArg, entryArg, lengthArg, ZvdbError } from './errors.js';
+import { maxLength, spellOutFlag } from '../dist/zvdb-h.js';
+import { booleanArg, bytesArg, entryArg, lengthArg, optionsArg, ZvdbError } from './errors.js';
 import { utf8Of } from './memory.js';
 
 // How much of a list goes into the module at once.
@@ -52,45 +52,80 @@ export function writeCalls(memory) {
     }
   }
 
-  function pack(list) {
-    let b = typeof list === 'string' ? utf8Of(list) : bytesArg('pack', list, 'list');
+  // zvpack's files for a list, read by the library's list reader
+  // (zvdb_list_*) a piece at a time into a writer of each length.
+  function pack(list, options) {
+    const where = 'pack';
+    const b = typeof list === 'string' ? utf8Of(list) : bytesArg(where, list, 'list');
+    const { spellOut = false } = optionsArg(where, options);
+    booleanArg(where, spellOut, 'spellOut');
     const m = memory();
     const { x } = m;
-    const ctrlZ = b.indexOf(0x1a);  // ends the list as the end of the file does
-    if (ctrlZ >= 0) b = b.subarray(0, ctrlZ);
-    const packer = x.zvjs_pack_new() >>> 0;
-    if (packer === 0) m.noMemory('pack');
-    try {
-      const room = Math.min(b.length, piece);
-      m.withBlock(room + entryPadding, 'pack', (p) => {
-        // Pieces that end after a line end; a longer line takes a piece of
-        // its own.
-        for (let pos = 0; pos < b.length;) {
-          let end = Math.min(pos + room, b.length);
-          if (end < b.length) {
-            const nl = b.lastIndexOf(10, end - 1);
-            end = nl >= pos ? nl + 1 : b.indexOf(10, end) + 1 || b.length;
-          }
-          const part = b.subarray(pos, end);
-          if (part.length > room) {
-            m.withCopy(part, entryPadding, 'pack', (big) => m.check(x.zvjs_pack_add(packer, big, part.length), 'pack'));
-          } else {
-            m.bytes(p, part.length).set(part);
-            m.check(x.zvjs_pack_add(packer, p, part.length), 'pack');
-          }
-          pos = end;
+    return m.withBlock(4 * maxLength, where, (writers) => {
+      const writer = (n) => m.word(writers + 4 * (n - 1));
+      m.bytes(writers, 4 * maxLength).fill(0);
+      let reader = 0;
+      try {
+        for (let n = 1; n <= maxLength; ++n) {
+          m.check(x.zvdb_writer_new(m.out, n), where);
+          m.setWord(writers + 4 * (n - 1), m.word(m.out));
         }
-      });
-      const files = new Map();
-      for (let n = 1; n <= maxLength; ++n) {
-        const w = x.zvjs_pack_writer(packer, n) >>> 0;
-        if (w !== 0) files.set(n, m.bytes(x.zvdb_writer_bytes(w, m.out) >>> 0, m.word(m.out)).slice());
+        m.check(x.zvdb_list_new(m.out, writers, spellOut ? spellOutFlag : 0, 0), where);
+        reader = m.word(m.out);
+        const room = Math.max(Math.min(b.length, piece), 1);
+        m.withBlock(room, where, (p) => {
+          for (let pos = 0; pos < b.length; pos += room) {
+            const part = b.subarray(pos, pos + room);
+            m.bytes(p, part.length).set(part);
+            m.check(x.zvdb_list_feed(reader, p, part.length), where);
+          }
+        });
+        m.check(x.zvdb_list_finish(reader), where);
+        const files = new Map();
+        for (let n = 1; n <= maxLength; ++n) {
+          if (x.zvdb_list_entries(reader, n) === 0) continue;
+          m.check(x.zvdb_writer_finish(writer(n)), where);
+          files.set(n, m.bytes(x.zvdb_writer_bytes(writer(n), m.out) >>> 0, m.word(m.out)).slice());
+        }
+        return files;
+      } finally {
+        x.zvdb_list_free(reader);
+        for (let n = 1; n <= maxLength; ++n) x.zvdb_writer_free(writer(n));
       }
-      return files;
+    });
+  }
+
+  // The database of a list as one archive (zvdb(5)): each file pack gives,
+  // in increasing length, after its local header (zvdb_zip_writer_*).
+  function packZip(list, options) {
+    const files = pack(list, options);
+    const m = memory();
+    const { x } = m;
+    const where = 'packZip';
+    m.check(x.zvdb_zip_writer_new(m.out), where);
+    const zip = m.word(m.out);
+    try {
+      const parts = [];
+      const given = () => m.bytes(m.word(m.out), m.word(m.out + 4)).slice();
+      for (const n of [...files.keys()].sort((a, b) => a - b)) {
+        const file = files.get(n);
+        const crc = m.withCopy(file, 0, where, (p) => x.zvdb_crc32(0, p, file.length) >>> 0);
+        m.check(x.zvdb_zip_writer_entry(zip, n, BigInt(file.length), crc, m.out, m.out + 4), where);
+        parts.push(given(), file);
+      }
+      m.check(x.zvdb_zip_writer_finish(zip, m.out, m.out + 4), where);
+      parts.push(given());
+      const archive = new Uint8Array(parts.reduce((size, part) => size + part.length, 0));
+      let at = 0;
+      for (const part of parts) {
+        archive.set(part, at);
+        at += part.length;
+      }
+      return archive;
     } finally {
-      x.zvjs_pack_free(packer);
+      x.zvdb_zip_writer_free(zip);
     }
   }
 
-  return { Writer, pack };
+  return { Writer, pack, packZip };
 }

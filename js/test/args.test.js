@@ -44,8 +44,8 @@ const wrong = [
   [() => words.anagrams('x', { blanks: '1' }), TypeError, 'Words.anagrams: blanks "1" is not a number'],
   [() => words.anagrams('x', { whole: 'false' }), TypeError, 'Words.anagrams: whole "false" is not true or false'],
   [() => words.anagrams('x', { whole: 0 }), TypeError, 'Words.anagrams: whole 0 is not true or false'],
-  [() => new zvdb.Words([0, 120]), TypeError, 'new Words: files are an Array, not a Map or an object of word lengths to files'],
-  [() => new zvdb.Words(), TypeError, 'new Words: files are undefined, not a Map or an object of word lengths to files'],
+  [() => new zvdb.Words([0, 120]), TypeError, 'new Words: files are an Array, not an archive, a Map or an object of word lengths to files'],
+  [() => new zvdb.Words(), TypeError, 'new Words: files are undefined, not an archive, a Map or an object of word lengths to files'],
   [() => new zvdb.Words({ 'words.5': file }), TypeError, 'new Words: key "words.5" of the object is not a length 1 to 40'],
   [() => new zvdb.Words({ '05': file }), TypeError, 'new Words: key "05" of the object is not a length 1 to 40'],
   [() => new zvdb.Words({ 41: file }), RangeError, 'new Words: key "41" of the object is not a length 1 to 40'],
@@ -68,6 +68,10 @@ const wrong = [
   [() => zvdb.letters(42), TypeError, 'letters: entry is a number, not a string or a Uint8Array'],
   [() => zvdb.spellOut({}), TypeError, 'spellOut: entry is an Object, not a string or a Uint8Array'],
   [() => zvdb.pack(42), TypeError, 'pack: list is a number, not a Uint8Array or an ArrayBuffer'],
+  [() => zvdb.pack('apple', { spellOut: 1 }), TypeError, 'pack: spellOut 1 is not true or false'],
+  [() => zvdb.pack(new Uint8Array([0xff, 0xfe, 0x61, 0])), 'WIDE_TEXT', null],
+  [() => zvdb.readZip('PK'), TypeError, 'readZip: archive is a string, not a Uint8Array or an ArrayBuffer'],
+  [() => zvdb.readZip(new Uint8Array(3)), 'BAD_FILE', 'readZip: not a database archive, or damaged: not a zip archive: too short'],
 ];
 
 test('a wrong argument: its class and its message', () => {
@@ -77,11 +81,11 @@ test('a wrong argument: its class and its message', () => {
       if (typeof kind === 'string') {
         assert.ok(e instanceof zvdb.ZvdbError, `${where}: ${e}`);
         assert.equal(e.status, kind, where);
-        if (message === null) assert.ok(e.message.startsWith('fold: '), where);
+        if (message === null) assert.match(e.message, /^(fold|pack): ./, where);
       } else {
         assert.equal(e.constructor, kind, `${where}: ${e}`);
       }
-      if (message !== null && !(typeof kind === 'string' && kind !== 'BAD_PATTERN')) assert.equal(e.message, message, where);
+      if (message !== null && !(typeof kind === 'string' && !['BAD_PATTERN', 'BAD_FILE'].includes(kind))) assert.equal(e.message, message, where);
       return true;
     });
   }

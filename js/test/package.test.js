@@ -21,7 +21,7 @@ test('import and require give the same names', () => {
   const required = createRequire(import.meta.url)('zvdb');
   assert.deepEqual(Object.keys(required).sort(), names);
   assert.deepEqual(names, ['Reader', 'Words', 'Writer', 'ZvdbError', 'decode', 'decodeBytes', 'decodeText', 'fold',
-    'lengthFromName', 'letters', 'pack', 'ready', 'spellOut', 'version']);
+    'lengthFromName', 'letters', 'pack', 'packZip', 'readZip', 'ready', 'spellOut', 'version']);
 });
 
 // A check of the package by either entry, run in a folder that has it

@@ -25,6 +25,7 @@ const values = {
   maxLine: define('MAX_LINE'),
   entryPadding: define('ENTRY_PADDING'),
   matches: { exact: define('EXACT'), case: define('ANY_CASE'), letters: define('LETTERS') },
+  spellOutFlag: define('SPELL_OUT'),
 };
 writeFileSync(out, `// Made by tools/header.mjs from zvdb.h: what the package takes from it.\n${
   Object.entries(values).map(([k, v]) => `export const ${k} = ${JSON.stringify(v)};\n`).join('')}`);
