@@ -101,6 +101,14 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     found = 0;
     zvdb_words_anagrams(words, pattern.c_str(), data[0] % 4, data[0] & 4, counting, &found);
     check(found <= i, "anagrams report more than the set holds");
+    // The sized calls over the whole word, null bytes too: a pattern that
+    // holds one matches nothing, and letters leave it out.
+    found = 0;
+    std::size_t matched = zvdb_words_match_n(words, word.data(), word.size(), counting, &found);
+    check(found == matched && found <= i && (word.size() == pattern.size() || found == 0), "match_n");
+    found = 0;
+    zvdb_words_anagrams_n(words, word.data(), word.size(), data[0] % 4, data[0] & 4, counting, &found);
+    check(found <= i, "anagrams_n report more than the set holds");
     zvdb_words_free(words);
     return 0;
 }

@@ -246,6 +246,52 @@ private:
     zvdb_writer* writer_ = nullptr;
 };
 
+// A word list read into the writers of every length as zvpack reads it
+// (zvdb_list_*): feed() its bytes in pieces of any size, then finish().
+// The writers (ZVDB_MAX_LENGTH pointers, Writer::get() of each) must stay
+// until the list is gone; calls, where given, is copied. A status that
+// stops the list throws, there and at every later call; a list moved
+// from throws ZVDB_FINISHED.
+class List {
+public:
+    explicit List(zvdb_writer* const writers[ZVDB_MAX_LENGTH], int flags = 0, const zvdb_list_calls* calls = nullptr)
+    {
+        detail::check(zvdb_list_new(&list_, writers, flags, calls));
+    }
+    List(List&& other) noexcept : list_(std::exchange(other.list_, nullptr)) {}
+    List& operator=(List&& other) noexcept
+    {
+        std::swap(list_, other.list_);
+        return *this;
+    }
+    List(const List&) = delete;
+    List& operator=(const List&) = delete;
+    ~List() { zvdb_list_free(list_); }
+
+    void feed(const void* data, std::size_t size) { detail::check(zvdb_list_feed(live(), data, size)); }
+    void feed(std::string_view bytes) { feed(bytes.data(), bytes.size()); }
+    // The last line, where it has no line end; the writers stay unfinished.
+    void finish() { detail::check(zvdb_list_finish(live())); }
+    std::size_t entries(int length) const noexcept { return list_ ? zvdb_list_entries(list_, length) : 0; }
+    std::size_t lines() const noexcept { return list_ ? zvdb_list_lines(list_) : 0; }
+    // No more of the list is read (a Ctrl-Z, finish, or a stop).
+    bool ended() const noexcept { return !list_ || zvdb_list_ended(list_) != 0; }
+    // 16 or 32 once refused as UTF-16 or UTF-32 (ZVDB_WIDE_TEXT), else 0.
+    int wide() const noexcept { return list_ ? zvdb_list_wide(list_) : 0; }
+
+    zvdb_list* get() const noexcept { return list_; }
+
+private:
+    zvdb_list* live() const
+    {
+        if (!list_)
+            throw Error(ZVDB_FINISHED, "zvdb::List moved from: it reads no more");
+        return list_;
+    }
+
+    zvdb_list* list_ = nullptr;
+};
+
 // The text an entry reads back as (zvdb_fold): "Crème" as "Creme". Throws
 // ZVDB_TOO_LONG or ZVDB_NO_LETTERS.
 inline std::string fold(std::string_view entry)
@@ -270,13 +316,17 @@ inline std::string spell_out(std::string_view entry)
 
 // A word set: the entries of a database in memory, for a game's questions
 // (zvdb_words_*). Read-only once filled: threads may ask one set at once.
-// Owns its C object; moves, does not copy.
+// Owns its C object; moves, does not copy. A set moved from holds no C
+// object: add_file(), match() and anagrams() throw ZVDB_FINISHED, as a
+// moved-from Writer's add() does; count() is 0, get() empty and
+// contains() false.
 class Words {
 public:
     // An empty set, to fill with add_file.
     Words() { detail::check(zvdb_words_new(&words_)); }
     // Every words.1 ... words.40 in folder ("" the current folder); a
-    // missing length is empty.
+    // missing length is empty. folder may be a database archive instead
+    // (a file): ZVDB_BAD_FILE, with its name, for one that is not.
     static Words open(const std::string& folder)
     {
         zvdb_words* words = nullptr;
@@ -285,6 +335,8 @@ public:
             int e = errno;
             detail::throwReadError(folder, e);
         }
+        if (status == ZVDB_BAD_FILE)
+            throw Error(status, folder + ": " + zvdb_status_text(status));
         detail::check(status);
         return Words(words);
     }
@@ -292,7 +344,10 @@ public:
     Words(Words&& other) noexcept : words_(std::exchange(other.words_, nullptr)) {}
     Words& operator=(Words&& other) noexcept
     {
-        std::swap(words_, other.words_);
+        if (this != &other) {
+            zvdb_words_free(words_);
+            words_ = std::exchange(other.words_, nullptr);
+        }
         return *this;
     }
     Words(const Words&) = delete;
@@ -302,28 +357,32 @@ public:
     // One file's entries (copied), after those of its length.
     void add_file(const void* data, std::size_t size, int length)
     {
-        detail::check(zvdb_words_add_file(words_, data, size, length));
+        detail::check(zvdb_words_add_file(live(), data, size, length));
     }
+    // A database archive's entries (copied), after those of their
+    // lengths; throws ZVDB_BAD_FILE, adding nothing, for a bad archive.
+    void add_zip(const void* data, std::size_t size) { detail::check(zvdb_words_add_zip(words_, data, size)); }
     // The entries of that length, duplicates too; length 0: of all.
-    std::size_t count(int length = 0) const noexcept { return zvdb_words_count(words_, length); }
+    std::size_t count(int length = 0) const noexcept { return words_ ? zvdb_words_count(words_, length) : 0; }
     // The entry at index of that length, in file order, valid until the
     // set changes; an empty view past the end (no entry is empty).
     std::string_view get(int length, std::size_t index) const noexcept
     {
         const char* text = nullptr;
         std::size_t size = 0;
-        return zvdb_words_get(words_, length, index, &text, &size) ? std::string_view(text, size)
-                                                                   : std::string_view();
+        return words_ && zvdb_words_get(words_, length, index, &text, &size) ? std::string_view(text, size)
+                                                                             : std::string_view();
     }
     // Whether the word, folded, is an entry under match (ZVDB_EXACT,
     // ZVDB_ANY_CASE, ZVDB_LETTERS).
     bool contains(std::string_view word, int match = ZVDB_ANY_CASE) const noexcept
     {
-        return zvdb_words_contains(words_, word.data() ? word.data() : "", word.size(), match) != 0;
+        return words_ && zvdb_words_contains(words_, word.data() ? word.data() : "", word.size(), match) != 0;
     }
 
-    // The distinct entries that fit pattern (zvdb_words_match).
-    std::vector<std::string> match(const std::string& pattern) const
+    // The distinct entries that fit pattern (zvdb_words_match_n: every byte
+    // of the view is a square, a null byte too, which no entry fits).
+    std::vector<std::string> match(std::string_view pattern) const
     {
         std::vector<std::string> found;
         match(pattern, [&found](std::string_view text) { found.emplace_back(text); });
@@ -332,27 +391,30 @@ public:
     // Calls f(std::string_view) with each; f may return a bool, false to
     // stop. Returns how many were reported. What f throws comes out here.
     template <class F>
-    std::size_t match(const std::string& pattern, F&& f) const
+    std::size_t match(std::string_view pattern, F&& f) const
     {
         Call<F> call{f};
-        std::size_t n = zvdb_words_match(words_, pattern.c_str(), &Call<F>::found, &call);
+        std::size_t n = zvdb_words_match_n(live(), pattern.data(), pattern.size(), &Call<F>::found, &call);
         call.rethrow();
         return n;
     }
 
     // The distinct anagrams of letters with blanks (whole), or the entries
-    // made from some of them (a rack, the longest first).
-    std::vector<std::string> anagrams(const std::string& letters, int blanks = 0, bool whole = true) const
+    // made from some of them (a rack, the longest first): every byte of the
+    // view, a null byte left out as any other that is not a letter
+    // (zvdb_words_anagrams_n).
+    std::vector<std::string> anagrams(std::string_view letters, int blanks = 0, bool whole = true) const
     {
         std::vector<std::string> found;
         anagrams(letters, blanks, whole, [&found](std::string_view text) { found.emplace_back(text); });
         return found;
     }
     template <class F>
-    std::size_t anagrams(const std::string& letters, int blanks, bool whole, F&& f) const
+    std::size_t anagrams(std::string_view letters, int blanks, bool whole, F&& f) const
     {
         Call<F> call{f};
-        std::size_t n = zvdb_words_anagrams(words_, letters.c_str(), blanks, whole, &Call<F>::found, &call);
+        std::size_t n =
+            zvdb_words_anagrams_n(live(), letters.data(), letters.size(), blanks, whole, &Call<F>::found, &call);
         call.rethrow();
         return n;
     }
@@ -361,6 +423,13 @@ public:
 
 private:
     explicit Words(zvdb_words* words) noexcept : words_(words) {}
+
+    zvdb_words* live() const
+    {
+        if (!words_)
+            throw Error(ZVDB_FINISHED, "zvdb::Words moved from: it holds no set");
+        return words_;
+    }
 
     // The callable behind a zvdb_found: what it throws is kept, the search
     // stopped, and thrown again once the library has returned.
@@ -392,6 +461,57 @@ private:
     };
 
     zvdb_words* words_ = nullptr;
+};
+
+// A database archive held in memory, verified (zvdb_zip_read): the bytes
+// are not copied, and must outlive it. A bad archive throws ZVDB_BAD_FILE,
+// what() saying what was wrong.
+class Zip {
+public:
+    Zip(const void* data, std::size_t size)
+    {
+        const char* why = "";
+        zvdb_status status = zvdb_zip_read(data, size, data_, sizes_, &why);
+        if (status == ZVDB_BAD_FILE)
+            throw Error(status, std::string(zvdb_status_text(status)) + ": " + why);
+        detail::check(status);
+    }
+    // Whether the archive has words.length.
+    bool has(int length) const noexcept { return length >= 1 && length <= ZVDB_MAX_LENGTH && data_[length - 1]; }
+    // words.length's bytes, empty where there is none; a view into the
+    // archive.
+    std::string_view entry(int length) const noexcept
+    {
+        return has(length) ? std::string_view(reinterpret_cast<const char*>(data_[length - 1]), sizes_[length - 1])
+                           : std::string_view();
+    }
+    // A reader of words.length's entries (none where it is missing).
+    Reader reader(int length) const
+    {
+        std::string_view e = entry(length);
+        return Reader(e.data(), e.size(), length);
+    }
+
+    // The archive of writers (zvdb_zip_write): writers[n - 1], where there
+    // is one, is a finished writer of length n (one moved from counts as
+    // none); at most ZVDB_MAX_LENGTH of them.
+    static std::vector<unsigned char> write(const std::vector<Writer>& writers)
+    {
+        if (writers.size() > ZVDB_MAX_LENGTH)
+            throw Error(ZVDB_BAD_LENGTH);
+        zvdb_writer* w[ZVDB_MAX_LENGTH] = {};
+        for (std::size_t i = 0; i < writers.size(); ++i)
+            w[i] = writers[i].get();
+        std::vector<unsigned char> out(zvdb_zip_size(w));
+        std::size_t size = 0;
+        detail::check(zvdb_zip_write(w, out.data(), out.size(), &size));
+        out.resize(size);
+        return out;
+    }
+
+private:
+    const unsigned char* data_[ZVDB_MAX_LENGTH] = {};
+    std::size_t sizes_[ZVDB_MAX_LENGTH] = {};
 };
 
 }  // namespace zvdb

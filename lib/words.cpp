@@ -30,6 +30,7 @@
 #include "format.h"
 #include "loads.h"
 #include "whole_file.h"
+#include "zip.h"
 
 #include <algorithm>
 #include <bit>
@@ -386,6 +387,8 @@ zvdb_status zvdb_words_add_file(zvdb_words* words, const void* data, size_t size
 
 zvdb_status zvdb_words_open(zvdb_words** words, const char* folder)
 {
+    if (zv::isArchivePath(folder))
+        return zv::openArchive(words, folder);
     *words = nullptr;
     zvdb_words* w = nullptr;
     if (zvdb_words_new(&w) != ZVDB_OK)
@@ -491,14 +494,20 @@ int zvdb_words_contains(const zvdb_words* words, const char* word, size_t size, 
 
 size_t zvdb_words_match(const zvdb_words* words, const char* pattern, zvdb_found found, void* context)
 {
+    return zvdb_words_match_n(words, pattern, std::strlen(pattern), found, context);
+}
+
+size_t zvdb_words_match_n(const zvdb_words* words, const char* pattern, size_t size, zvdb_found found,
+                          void* context)
+{
     // The squares lower case, and the letters they name.
+    if (size > std::size_t{zv::maxWordLength})
+        return 0;
     char squares[zv::maxWordLength];
     int n = 0;
     std::uint32_t mask = 0;
-    for (; pattern[n]; ++n) {
+    for (; n < static_cast<int>(size); ++n) {
         auto c = static_cast<unsigned char>(pattern[n]);
-        if (n == zv::maxWordLength)
-            return 0;
         if (c != '?' && !(zv::lowerChar(c) >= 'a' && zv::lowerChar(c) <= 'z'))
             return 0;
         squares[n] = static_cast<char>(c == '?' ? c : zv::lowerChar(c));
@@ -575,22 +584,29 @@ size_t zvdb_words_match(const zvdb_words* words, const char* pattern, zvdb_found
 size_t zvdb_words_anagrams(const zvdb_words* words, const char* letters, int blanks, int whole, zvdb_found found,
                            void* context)
 {
-    std::size_t size = std::strlen(letters);
+    return zvdb_words_anagrams_n(words, letters, std::strlen(letters), blanks, whole, found, context);
+}
+
+size_t zvdb_words_anagrams_n(const zvdb_words* words, const char* letters, size_t size, int blanks, int whole,
+                             zvdb_found found, void* context)
+{
     if (blanks < 0 || size > std::size_t{zv::maxLineLength})
         return 0;
     zv::Folded f;
-    zv::foldEach(std::string_view(letters, size), f);
+    zv::foldEach(std::string_view(size ? letters : "", size), f);
     int have[26] = {};
     std::uint32_t mask = 0;
     for (int i = 0; i < f.wordlength; ++i) {
         ++have[f.letters[i] - 'a'];
         mask |= std::uint32_t{1} << (f.letters[i] - 'a');
     }
-    // The lengths asked, the longest first.
-    long most = static_cast<long>(f.wordlength) + blanks;
-    int longest = most < zv::maxWordLength ? static_cast<int>(most) : zv::maxWordLength;
+    // The lengths asked, the longest first: the letters and blanks may make
+    // more than the longest entry (blanks up to INT_MAX), which a rack then
+    // reads as enough for every length, and whole anagrams as none.
+    bool beyond = f.wordlength > zv::maxWordLength || blanks > zv::maxWordLength - f.wordlength;
+    int longest = beyond ? zv::maxWordLength : f.wordlength + blanks;
     int shortest = whole ? longest : 1;
-    if (longest < 1 || (whole && most != longest))
+    if (longest < 1 || (whole && beyond))
         return 0;
     zv::Report report{found, context};
     for (int n = longest; n >= shortest && !report.stopped; --n)

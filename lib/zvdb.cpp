@@ -235,6 +235,8 @@ const char* zvdb_status_text(zvdb_status status)
     case ZVDB_TOO_LONG: return "entry of more than 40 letters or more than 1022 bytes";
     case ZVDB_READ_ERROR: return "file could not be opened or read";
     case ZVDB_FINISHED: return "writer already finished";
+    case ZVDB_BAD_FILE: return "not a database archive, or damaged";
+    case ZVDB_WIDE_TEXT: return "a list in UTF-16 or UTF-32, to be converted to UTF-8 first";
     }
     return "unknown status";
 }

@@ -90,9 +90,8 @@ int openFile(PackRun& run, EncodeState* s, int len)
 
 }  // namespace
 
-void openall(PackRun& run, int listFd)
+void openall(PackRun& run)
 {
-    openText(run.list, listFd);
     for (int len = 1; len <= maxWordLength; ++len) {
         zvdb_writer*& w = run.writers[len - 1];
         zvdb_writer_free(w);

@@ -10,6 +10,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <climits>
 #include <memory>
 #include <set>
 #include <sstream>
@@ -324,6 +325,10 @@ TEST(Words, PatternsAndAnagramsWithBlanks)
     for (const MatchCase& c : patterns)
         EXPECT_EQ(matching(w.get(), c.pattern), c.found) << c.pattern;
 
+    // Every distinct text of the set, as a rack of enough blanks finds them.
+    const V everyText = {"rock 'n' roll", "Rock 'n' Roll", "listen", "silent", "enlist", "tinsel", "Lisbon",
+                         "apple", "Apple", "ample", "a-p-p-l-e", "tiles", "stile", "islet",
+                         "can't", "cant", "Cant", "tile", "it", "a", "I"};
     struct AnagramCase {
         std::string letters;
         int blanks, whole;
@@ -348,10 +353,48 @@ TEST(Words, PatternsAndAnagramsWithBlanks)
         {"", 0, 0, {}},
         {"silent", -1, 0, {}},
         {std::string(40, 'a'), 1, 1, {}},
+        // Blanks beyond any entry's need are enough blanks, on every build
+        // (a + INT_MAX overflows a 32-bit long).
+        {"a", INT_MAX, 0, everyText},
+        {"", INT_MAX, 0, everyText},
+        {"a", INT_MAX - 1, 0, everyText},
+        {"a", 41, 0, everyText},
+        {"a", INT_MAX, 1, {}},
+        {"a", 39, 1, {}},
+        {std::string(41, 'a'), INT_MAX, 0, everyText},
     };
     for (const AnagramCase& c : anagrams)
         EXPECT_EQ(anagramsOf(w.get(), c.letters, c.blanks, c.whole), c.found)
             << c.letters << " blanks " << c.blanks << " whole " << c.whole;
+    Words empty = setOf({});
+    for (int whole : {0, 1})
+        EXPECT_EQ(anagramsOf(empty.get(), "a", INT_MAX, whole), V{});
+
+    // The sized calls take every byte given, a null byte too (no square, and
+    // left out of letters), and read no byte past them.
+    struct SizedCase {
+        std::string text;
+        bool pattern;
+        V found;
+    } sized[] = {
+        {std::string("a?p?e\0", 6), true, {}},
+        {std::string("a?\0?e", 5), true, {}},
+        {"a?p?eX", true, {}},
+        {std::string("sil\0ent", 7), false, {"listen", "silent", "enlist", "tinsel"}},
+        {std::string("\0\0tile", 6), false, {"tile"}},
+    };
+    for (const SizedCase& c : sized) {
+        std::vector<std::string> found;
+        std::size_t n = c.pattern ? zvdb_words_match_n(w.get(), c.text.data(), c.text.size(), collect, &found)
+                                  : zvdb_words_anagrams_n(w.get(), c.text.data(), c.text.size(), 0, 1, collect, &found);
+        EXPECT_EQ(found, c.found) << c.text;
+        EXPECT_EQ(n, found.size());
+    }
+    const char* five = "a?p?eX";  // its first 5 bytes alone
+    EXPECT_EQ(zvdb_words_match_n(w.get(), five, 5, nullptr, nullptr), 4u);
+    EXPECT_EQ(zvdb_words_anagrams_n(w.get(), "tilesX", 5, 0, 1, nullptr, nullptr), 3u);
+    EXPECT_EQ(zvdb_words_match_n(w.get(), nullptr, 0, nullptr, nullptr), 0u);
+    EXPECT_EQ(zvdb_words_anagrams_n(w.get(), nullptr, 0, 1, 1, nullptr, nullptr), 2u);
 }
 
 // Runs of 64 entries, all their letters alone or not, repeats among them
