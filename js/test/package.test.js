@@ -83,7 +83,7 @@ test('every call of a module the package makes is among the module\'s exports', 
   const exportsOf = (name) =>
     new Set(WebAssembly.Module.exports(new WebAssembly.Module(readFileSync(join(js, 'dist', `${name}.wasm`)))).map((e) => e.name));
   const calls = (files) => new Set(files.flatMap((f) => [...readFileSync(join(js, 'src', f), 'utf8').matchAll(/\bx\.(\w+)/g)].map((m) => m[1])));
-  const modules = { 'zvdb-read': ['memory.js', 'read-calls.js'], zvdb: ['memory.js', 'text-calls.js', 'write-calls.js', 'words-calls.js'] };
+  const modules = { 'zvdb-read': ['memory.js', 'read-calls.js'], zvdb: ['memory.js', 'text-calls.js', 'write-calls.js', 'zip-calls.js', 'words-calls.js'] };
   for (const [name, files] of Object.entries(modules))
     for (const form of ['', '-simd128']) {
       const exported = exportsOf(name + form);
