@@ -8,7 +8,7 @@
 import { execFileSync } from 'node:child_process';
 import { readFileSync } from 'node:fs';
 import { join } from 'node:path';
-import { median, ratio, ratioHead } from './common.mjs';
+import { foldJs, hasQueries, median, ratio, ratioHead } from './common.mjs';
 
 const [work, roundsArg, child] = process.argv.slice(2);
 const rounds = Number(roundsArg);
@@ -53,16 +53,8 @@ const z = await import(entry);
 const files = z.readZip(readFileSync(join(work, 'insane.zip')));
 const entries = [...files].flatMap(([n, f]) => z.decode(f, n));
 const words = new z.Words(files);
-// The hand-written fold: accents apart (NFD) and dropped, case aside.
-const foldJs = (s) => s.normalize('NFD').replace(/[\u0300-\u036f]/g, '').toLowerCase();
 const set = new Set(entries.map(foldJs));
-let s = 12345;
-const pick = (n) => { s ^= s << 13; s >>>= 0; s ^= s >>> 17; s ^= s << 5; s >>>= 0; return s % n; };
-// Half entries, half not (an entry with a letter changed).
-const queries = Array.from({ length: 1e6 }, (_, i) => {
-  const e = entries[pick(entries.length)];
-  return i % 2 ? e : `${e.slice(0, -1)}${e.at(-1) === 'q' ? 'x' : 'q'}`;
-});
+const queries = hasQueries(entries);
 const run = (name) => JSON.parse(execFileSync(process.execPath, [process.argv[1], work, '1', name], { encoding: 'utf8' }));
 const times = { has: [], set: [], free: [[], [], [], [], [], []], kept: [[], [], [], [], [], []], import: [], instantiate: [] };
 for (let r = 0; r < rounds; ++r) {
