@@ -11,6 +11,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cerrno>
 #include <cstdio>
 #include <cstring>
 #include <fcntl.h>
@@ -238,6 +239,54 @@ TEST(Zip, WrittenArchiveHoldsZvpacksFiles)
     EXPECT_EQ(empty.size(), 22u);
     EXPECT_EQ(readArchive(empty).status, ZVDB_OK);
     EXPECT_TRUE(readArchive(empty).files.empty());
+}
+
+// A read that fails: ZVDB_READ_ERROR with its errno, at every read the
+// check makes (the end, the directory, a local header, an entry's bytes),
+// and no entry.
+TEST(Zip, FailedReadIsAReadError)
+{
+    const std::string archive = archiveOfList(sampleList());
+    struct Source {
+        const std::string* archive;
+        int reads;  // the reads left before one fails
+    };
+    auto readAt = [](void* context, unsigned long long offset, void* buffer, size_t size) -> int {
+        auto* s = static_cast<Source*>(context);
+        if (s->reads-- == 0) {
+            errno = EIO;
+            return -1;
+        }
+        std::memcpy(buffer, s->archive->data() + offset, size);
+        return 0;
+    };
+    int total = 0;
+    for (int fail = 0;; ++fail) {
+        Source source{&archive, fail};
+        unsigned long long offsets[ZVDB_MAX_LENGTH], sizes[ZVDB_MAX_LENGTH];
+        errno = 0;
+        zvdb_status status = zvdb_zip_check(readAt, &source, archive.size(), offsets, sizes, nullptr);
+        if (status == ZVDB_OK) {
+            total = fail;
+            break;
+        }
+        ASSERT_EQ(status, ZVDB_READ_ERROR) << "read " << fail;
+        EXPECT_EQ(errno, EIO);
+        for (int n = 0; n < ZVDB_MAX_LENGTH; ++n)
+            EXPECT_TRUE(offsets[n] == 0 && sizes[n] == 0);
+    }
+    EXPECT_GT(total, 12);  // the end, the directory's headers, the local headers, the entries
+    // And one byte short of room for the archive: nothing written.
+    zvdb_writer* writers[ZVDB_MAX_LENGTH] = {};
+    ASSERT_EQ(zvdb_writer_new(&writers[4], 5), ZVDB_OK);
+    ASSERT_EQ(zvdb_writer_add(writers[4], "apple", 5), ZVDB_OK);
+    ASSERT_EQ(zvdb_writer_finish(writers[4]), ZVDB_OK);
+    std::string out(zvdb_zip_size(writers), 'x');
+    size_t size = 0;
+    EXPECT_EQ(zvdb_zip_write(writers, reinterpret_cast<unsigned char*>(&out[0]), out.size() - 1, &size), ZVDB_NO_ROOM);
+    EXPECT_EQ(size, out.size());
+    EXPECT_EQ(out, std::string(out.size(), 'x'));
+    zvdb_writer_free(writers[4]);
 }
 
 TEST(Zip, StreamingWriterRefusesLengthsOutOfOrder)
