@@ -54,6 +54,12 @@ std::string zvpack() { return program("zvpack", ZVPACK_PATH); }
 std::string zvunpack() { return program("zvunpack", ZVUNPACK_PATH); }
 std::string zvfind() { return program("zvfind", ZVFIND_PATH); }
 
+bool underTest(const std::string& program)
+{
+    static const fs::path folder = fs::path(zvpack()).parent_path();
+    return fs::path(program).parent_path() == folder;
+}
+
 bool windowsPrograms()
 {
     static const bool windows = zvpack().ends_with(".exe");
@@ -104,7 +110,7 @@ namespace {
     // A program that hangs is ended, and shows as killed by SIGALRM.
     alarm(60);
     std::vector<char*> argv;
-    const char* emulator = std::getenv("ZV_EMULATOR");
+    const char* emulator = underTest(program) ? std::getenv("ZV_EMULATOR") : nullptr;
     if (emulator)
         argv.push_back(const_cast<char*>(emulator));
     argv.push_back(const_cast<char*>(program.c_str()));
@@ -192,7 +198,7 @@ Result runWith(const std::string& program, const std::vector<std::string>& args,
     Result r = runOnce(program, args, dir, limits, stdoutPath, setup);
     for (int again = 0; again < 5 && emulatorDidNotStart(r); ++again)
         r = runOnce(program, args, dir, limits, stdoutPath, setup);
-    if (windowsPrograms()) {
+    if (windowsPrograms() && underTest(program)) {
         r.out = fromWindowsText(r.out, "standard output");
         r.err = fromWindowsText(r.err, "error stream");
     }

@@ -20,6 +20,11 @@ std::string zvpack();
 std::string zvunpack();
 std::string zvfind();
 
+// The program is one of those under test, in their folder: only those are
+// run through $ZV_EMULATOR and have their text checked as Windows text; a
+// system tool a test starts beside them (unzip, sh, python3) runs as is.
+bool underTest(const std::string& program);
+
 // The programs under test are Windows programs. Their standard output and
 // error stream must end every line in CR LF; run() hands them over with
 // LF line ends.
