@@ -57,6 +57,23 @@ long readSome(int fd, void* buffer, std::size_t size)
     return k;
 }
 
+bool seekTo(int fd, unsigned long long offset)
+{
+    return ::_lseeki64(fd, static_cast<__int64>(offset), SEEK_SET) >= 0;
+}
+
+long long regularFileSize(int fd)
+{
+    struct _stat64 st;
+    if (::_fstat64(fd, &st) != 0)
+        return -1;
+    if (!(st.st_mode & _S_IFREG)) {
+        errno = (st.st_mode & _S_IFDIR) ? EISDIR : ESPIPE;
+        return -1;
+    }
+    return static_cast<long long>(st.st_size);
+}
+
 char** utf8Arguments(int argc, wchar_t** wargv)
 {
     auto** argv = static_cast<char**>(std::calloc(static_cast<std::size_t>(argc) + 1, sizeof(char*)));
