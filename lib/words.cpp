@@ -32,6 +32,7 @@
 #include "whole_file.h"
 
 #include <algorithm>
+#include <atomic>
 #include <bit>
 #include <cerrno>
 #include <cstddef>
@@ -359,13 +360,160 @@ bool takenFrom(const char* t, std::size_t size, const int* have, int blanks)
     return true;
 }
 
+void freeShelf(Shelf* s)
+{
+    if (!s)
+        return;
+    std::free(s->text);
+    std::free(s->info);
+    std::free(s->marks);
+    std::free(s->slots);
+    s->~Shelf();
+    std::free(s);
+}
+
+// The number of entries the size bytes of a file of length n hold, by the
+// reading rule (format.h) without reading them: the cursor moves by each
+// byte's offset and by one for each letter, and an entry is complete each
+// time it reaches n before a byte's code is taken (the last byte's letter,
+// if it is one, moves it after the last such test), and at the end.
+std::size_t entriesOf(const unsigned char* data, std::size_t size, int n)
+{
+    if (size == 0)
+        return 0;
+    std::uint64_t moves = 0;
+    for (std::size_t i = 0; i < size; ++i)
+        moves += static_cast<unsigned>(byteOffset(data[i])) + (isModifierByte(data[i]) ? 0u : 1u);
+    moves -= isModifierByte(data[size - 1]) ? 0u : 1u;
+    return static_cast<std::size_t>(moves / static_cast<unsigned>(n)) + 1;
+}
+
+// A file given and not yet read into its length's index: its bytes, the
+// set's own.
+struct Piece {
+    unsigned char* bytes;
+    std::size_t size;
+};
+
+// One length of a set. Its files are kept as they were given until a
+// question first needs the length: then one shelf is built of them all and
+// published in built, and the files are freed. Threads that ask a length
+// not yet built at once each build a shelf, the first published is kept
+// and the others freed; readers counts the threads reading pieces, so
+// that the last of them frees them once a shelf is there.
+struct Length {
+    std::size_t pieceCount = 0;
+    std::size_t count = 0;  // entries, of the shelf and the pieces alike
+    std::atomic<Shelf*> built{nullptr};
+    std::atomic<unsigned> readers{0};
+    std::atomic<Piece*> freed{nullptr};  // pieces, until the last reader takes them
+};
+
+void freePieces(Piece* pieces, std::size_t count)
+{
+    for (std::size_t i = 0; pieces && i < count; ++i)
+        std::free(pieces[i].bytes);
+    std::free(pieces);
+}
+
+// A new shelf of the pieces, null when memory runs out.
+Shelf* buildShelf(const Piece* pieces, std::size_t count, int n)
+{
+    void* block = std::malloc(sizeof(Shelf));
+    if (!block)
+        return nullptr;
+    Shelf* s = new (block) Shelf;
+    for (std::size_t i = 0; i < count; ++i)
+        if (addFile(*s, pieces[i].bytes, pieces[i].size, n) != ZVDB_OK) {
+            freeShelf(s);
+            return nullptr;
+        }
+    return s;
+}
+
+// The shelf of length n, built when first asked; null when memory runs out
+// (a question then finds nothing in the length).
+const Shelf* shelfFor(Length& l, int n)
+{
+    if (Shelf* s = l.built.load(std::memory_order_acquire))
+        return s;
+    l.readers.fetch_add(1);
+    Shelf* s = l.built.load();
+    Piece* pieces = l.freed.load();
+    if (!s && pieces) {
+        Shelf* mine = buildShelf(pieces, l.pieceCount, n);
+        if (mine && !l.built.compare_exchange_strong(s, mine))
+            freeShelf(mine);  // another thread's came first: s
+        else
+            s = mine;
+    }
+    // Built before the last reader leaves: then no thread reads the
+    // pieces again, and the one that takes them frees them.
+    bool done = l.built.load() != nullptr;
+    if (l.readers.fetch_sub(1) == 1 && done)
+        freePieces(l.freed.exchange(nullptr), l.pieceCount);
+    return s;
+}
+
+const Shelf emptyShelf{};
+
 }  // namespace
 
 }  // namespace zv
 
 struct zvdb_words {
-    zv::Shelf shelves[zv::maxWordLength];
+    zv::Length lengths[zv::maxWordLength];
 };
+
+namespace zv {
+namespace {
+
+// The shelf a question of length n reads (empty where it has none).
+const Shelf& shelfOf(const zvdb_words* words, int n)
+{
+    Length& l = const_cast<zvdb_words*>(words)->lengths[n - 1];
+    if (l.count == 0)
+        return emptyShelf;
+    const Shelf* s = shelfFor(l, n);
+    return s ? *s : emptyShelf;
+}
+
+// Adds a file's bytes to length n: into its shelf where one is built (the
+// set is one thread's while it is filled), else kept for later, owned is
+// then the set's (or freed). ZVDB_NO_MEMORY leaves the length as it was.
+zvdb_status addBytes(Length& l, unsigned char* owned, const unsigned char* data, std::size_t size, int n)
+{
+    if (size == 0) {
+        std::free(owned);
+        return ZVDB_OK;
+    }
+    if (Shelf* s = l.built.load(std::memory_order_relaxed)) {
+        std::size_t before = s->count;
+        zvdb_status status = addFile(*s, data, size, n);
+        std::free(owned);
+        l.count += s->count - before;
+        return status;
+    }
+    if (!owned) {
+        owned = static_cast<unsigned char*>(std::malloc(size));
+        if (!owned)
+            return ZVDB_NO_MEMORY;
+        std::memcpy(owned, data, size);
+    }
+    auto* pieces = static_cast<Piece*>(std::realloc(l.freed.load(std::memory_order_relaxed),
+                                                    (l.pieceCount + 1) * sizeof(Piece)));
+    if (!pieces) {
+        std::free(owned);
+        return ZVDB_NO_MEMORY;
+    }
+    pieces[l.pieceCount++] = Piece{owned, size};
+    l.freed.store(pieces, std::memory_order_relaxed);
+    l.count += entriesOf(owned, size, n);
+    return ZVDB_OK;
+}
+
+}  // namespace
+}  // namespace zv
 
 extern "C" {
 
@@ -380,13 +528,25 @@ zvdb_status zvdb_words_add_file(zvdb_words* words, const void* data, size_t size
 {
     if (length < 1 || length > zv::maxWordLength)
         return ZVDB_BAD_LENGTH;
-    return zv::addFile(words->shelves[length - 1], size ? static_cast<const unsigned char*>(data) : nullptr, size,
-                       length);
+    return zv::addBytes(words->lengths[length - 1], nullptr, static_cast<const unsigned char*>(data), size, length);
 }
 
 zvdb_status zvdb_words_open(zvdb_words** words, const char* folder)
 {
+    return zvdb_words_open_lengths(words, folder, ZVDB_ALL_LENGTHS);
+}
+
+zvdb_status zvdb_words_open_lengths(zvdb_words** words, const char* folder, unsigned long long lengths)
+{
     *words = nullptr;
+    // The folder first: one that is not there is an error, not an empty set.
+    zv::PathKind kind;
+    if (zv::pathKind(folder && *folder ? folder : ".", kind) != 0)
+        return ZVDB_READ_ERROR;
+    if (kind != zv::PathKind::folder) {
+        errno = ENOTDIR;
+        return ZVDB_READ_ERROR;
+    }
     zvdb_words* w = nullptr;
     if (zvdb_words_new(&w) != ZVDB_OK)
         return ZVDB_NO_MEMORY;
@@ -403,21 +563,21 @@ zvdb_status zvdb_words_open(zvdb_words** words, const char* folder)
         path[folderSize++] = '/';
     zvdb_status status = ZVDB_OK;
     for (int n = 1; n <= zv::maxWordLength && status == ZVDB_OK; ++n) {
+        if (!(lengths >> (n - 1) & 1))
+            continue;
         zv::FileName name = zv::fileName(n);
         std::memcpy(path + folderSize, name.data(), std::strlen(name.data()) + 1);
-        errno = 0;
-        std::FILE* f = std::fopen(path, "rb");
-        if (!f) {
-            if (errno != ENOENT)
-                status = ZVDB_READ_ERROR;
-            continue;
-        }
         unsigned char* bytes = nullptr;
         std::size_t size = 0;
-        status = zv::readWhole(f, bytes, size);
+        status = zv::readRegular(path, bytes, size);
+        if (status == ZVDB_READ_ERROR && errno == ENOENT) {
+            status = ZVDB_OK;  // a length the database lacks
+            continue;
+        }
         if (status == ZVDB_OK)
-            status = zvdb_words_add_file(w, bytes, size, n);
-        std::free(bytes);
+            status = zv::addBytes(w->lengths[n - 1], bytes, bytes, size, n);
+        else
+            std::free(bytes);
     }
     int e = errno;
     std::free(path);
@@ -434,18 +594,18 @@ size_t zvdb_words_count(const zvdb_words* words, int length)
 {
     if (length == 0) {
         std::size_t all = 0;
-        for (const zv::Shelf& s : words->shelves)
-            all += s.count;
+        for (const zv::Length& l : words->lengths)
+            all += l.count;
         return all;
     }
-    return length >= 1 && length <= zv::maxWordLength ? words->shelves[length - 1].count : 0;
+    return length >= 1 && length <= zv::maxWordLength ? words->lengths[length - 1].count : 0;
 }
 
 int zvdb_words_get(const zvdb_words* words, int length, size_t index, const char** text, size_t* size)
 {
     if (length < 1 || length > zv::maxWordLength)
         return 0;
-    const zv::Shelf& s = words->shelves[length - 1];
+    const zv::Shelf& s = zv::shelfOf(words, length);
     if (index >= s.count)
         return 0;
     std::size_t i = index / zv::markEvery * zv::markEvery;
@@ -465,7 +625,7 @@ int zvdb_words_contains(const zvdb_words* words, const char* word, size_t size, 
     if (zv::foldChecked(std::string_view(size ? word : "", size), f) != ZVDB_OK)
         return 0;
     int n = f.wordlength;
-    const zv::Shelf& s = words->shelves[n - 1];
+    const zv::Shelf& s = zv::shelfOf(words, n);
     if (s.distinct == 0)
         return 0;
     // The letters of the fold are the key already: lower case, 0 past them.
@@ -548,7 +708,7 @@ size_t zvdb_words_match_n(const zvdb_words* words, const char* pattern, size_t s
     // The others step by their info, and read the text of an entry only
     // when it has the pattern's letters: a word at a time too when it is
     // its letters alone.
-    const zv::Shelf& s = words->shelves[n - 1];
+    const zv::Shelf& s = zv::shelfOf(words, n);
     zv::Report report{found, context};
     std::size_t step = static_cast<std::size_t>(n) + 1;
     for (std::size_t first = 0; first < s.count && !report.stopped; first += zv::markEvery) {
@@ -607,7 +767,7 @@ size_t zvdb_words_anagrams_n(const zvdb_words* words, const char* letters, size_
         return 0;
     zv::Report report{found, context};
     for (int n = longest; n >= shortest && !report.stopped; --n)
-        zv::forEachDistinct(words->shelves[n - 1], n, report, [&](const char* t, std::size_t tsize, std::uint32_t info) {
+        zv::forEachDistinct(zv::shelfOf(words, n), n, report, [&](const char* t, std::size_t tsize, std::uint32_t info) {
             if (whole && (mask & ~info))
                 return;
             if (std::popcount(info & zv::letterBits & ~mask) > blanks)
@@ -622,11 +782,9 @@ void zvdb_words_free(zvdb_words* words)
 {
     if (!words)
         return;
-    for (zv::Shelf& s : words->shelves) {
-        std::free(s.text);
-        std::free(s.info);
-        std::free(s.marks);
-        std::free(s.slots);
+    for (zv::Length& l : words->lengths) {
+        zv::freeShelf(l.built.load());
+        zv::freePieces(l.freed.load(), l.pieceCount);
     }
     words->~zvdb_words();
     std::free(words);

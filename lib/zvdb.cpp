@@ -26,6 +26,12 @@
 #include <new>
 #include <type_traits>
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#if !defined(_WIN32)
+#include <unistd.h>
+#endif
+
 namespace zv {
 namespace {
 
@@ -164,6 +170,118 @@ zvdb_status readWhole(std::FILE* f, unsigned char*& bytes, std::size_t& size)
     }
     return ZVDB_OK;
 }
+
+int pathKind(const char* path, PathKind& kind)
+{
+#if defined(_WIN32)
+    struct _stat64 st;
+    if (::_stat64(path, &st) != 0)
+        return -1;
+    kind = (st.st_mode & _S_IFMT) == _S_IFREG ? PathKind::regular
+           : (st.st_mode & _S_IFMT) == _S_IFDIR ? PathKind::folder
+                                                 : PathKind::other;
+#else
+    struct stat st;
+    if (::stat(path, &st) != 0)
+        return -1;
+    kind = S_ISREG(st.st_mode) ? PathKind::regular : S_ISDIR(st.st_mode) ? PathKind::folder : PathKind::other;
+#endif
+    return 0;
+}
+
+namespace {
+
+// errno for a name that is not a regular file.
+int notRegular(PathKind kind) { return kind == PathKind::folder ? EISDIR : EINVAL; }
+
+}  // namespace
+
+#if defined(_WIN32)
+// Windows names no FIFO in a folder: the kind is asked by name, then the
+// file read through the C library.
+zvdb_status readRegular(const char* path, unsigned char*& bytes, std::size_t& size)
+{
+    bytes = nullptr;
+    size = 0;
+    PathKind kind;
+    if (pathKind(path, kind) != 0)
+        return ZVDB_READ_ERROR;
+    if (kind != PathKind::regular) {
+        errno = notRegular(kind);
+        return ZVDB_READ_ERROR;
+    }
+    std::FILE* f = std::fopen(path, "rb");
+    if (!f)
+        return ZVDB_READ_ERROR;
+    return readWhole(f, bytes, size);
+}
+#else
+// Opened without waiting (a FIFO opened for reading would wait for a
+// writer), its kind asked of what was opened, so that nothing can take the
+// name's place between the two; then read by its size.
+zvdb_status readRegular(const char* path, unsigned char*& bytes, std::size_t& size)
+{
+    bytes = nullptr;
+    size = 0;
+    int flags = O_RDONLY | O_NONBLOCK;
+#ifdef O_CLOEXEC
+    flags |= O_CLOEXEC;
+#endif
+    int fd;
+    do
+        fd = ::open(path, flags);
+    while (fd < 0 && errno == EINTR);
+    if (fd < 0)
+        return ZVDB_READ_ERROR;
+    struct stat st;
+    zvdb_status status = ZVDB_OK;
+    int e = 0;
+    if (::fstat(fd, &st) != 0) {
+        status = ZVDB_READ_ERROR, e = errno;
+    } else if (!S_ISREG(st.st_mode)) {
+        status = ZVDB_READ_ERROR, e = notRegular(S_ISDIR(st.st_mode) ? PathKind::folder : PathKind::other);
+    } else if (static_cast<std::uintmax_t>(st.st_size) >= SIZE_MAX) {
+        status = ZVDB_NO_MEMORY;
+    } else {
+        // The size it has now, and a byte more to see the end (a file that
+        // grows meanwhile is read to its end).
+        std::size_t capacity = static_cast<std::size_t>(st.st_size) + 1;
+        bytes = static_cast<unsigned char*>(std::malloc(capacity));
+        for (;;) {
+            if (!bytes) {
+                status = ZVDB_NO_MEMORY;
+                break;
+            }
+            ssize_t k = ::read(fd, bytes + size, capacity - size);
+            if (k < 0 && errno == EINTR)
+                continue;
+            if (k < 0) {
+                status = ZVDB_READ_ERROR, e = errno;
+                break;
+            }
+            if (k == 0)
+                break;
+            size += static_cast<std::size_t>(k);
+            if (size == capacity) {
+                std::size_t more = capacity < SIZE_MAX / 2 ? 2 * capacity : SIZE_MAX;
+                auto* grown = more > capacity ? static_cast<unsigned char*>(std::realloc(bytes, more)) : nullptr;
+                if (!grown)
+                    std::free(bytes);
+                bytes = grown;
+                capacity = more;
+            }
+        }
+    }
+    ::close(fd);
+    if (status != ZVDB_OK) {
+        std::free(bytes);
+        bytes = nullptr;
+        size = 0;
+        errno = e;
+    }
+    return status;
+}
+#endif
 
 }  // namespace zv
 
