@@ -10,6 +10,11 @@
 // FOLDER is the current folder by default. The entries print one a line, as
 // zvunpack prints them. Exit status as grep's: 0 found, 1 none, 2 a usage
 // error or a file that cannot be read, with a message.
+//
+// A question reads only the files it needs: a pattern, a word and whole
+// anagrams the one length their letters make, a rack the lengths up to its
+// size, the counts every file but no index. Like zvpack and zvunpack it
+// needs the C library alone (tests/check_needs.sh): no C++ library call.
 #include "files.h"
 #include "options.h"
 #include "outstream.h"
@@ -17,10 +22,10 @@
 #include "zvdb.h"
 
 #include <cerrno>
+#include <cstdarg>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <string>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -34,20 +39,26 @@ constexpr int found = 0, none = 1, trouble = 2;
     std::exit(trouble);
 }
 
-[[noreturn]] void failWith(const std::string& message)
+[[noreturn]] [[gnu::format(printf, 1, 2)]] void failWith(const char* format, ...)
 {
-    std::fprintf(stderr, "zvfind: %s\n", message.c_str());
+    std::fputs("zvfind: ", stderr);
+    va_list args;
+    va_start(args, format);
+    std::vfprintf(stderr, format, args);
+    va_end(args);
+    std::fputc('\n', stderr);
     std::exit(trouble);
 }
 
 // The standard output as a text stream, each entry put with its line end,
 // written a buffer at a time; a failed write is kept, and ends the run.
+// One, zeroed before the program starts (no constructor runs).
 struct Output {
     static constexpr std::size_t capacity = 1 << 15;
-    int fd = -1;
+    int fd;
     unsigned char buf[capacity];
-    std::size_t used = 0;
-    bool failed = false;
+    std::size_t used;
+    bool failed;
 
     bool flush()
     {
@@ -67,43 +78,88 @@ struct Output {
         buf[used + size] = '\n';
         used += size + 1;
     }
-};
+} out;
 
 int printEntry(void* context, const char* text, size_t size)
 {
-    auto* out = static_cast<Output*>(context);
-    out->line(text, size);
-    return !out->failed;
+    auto* o = static_cast<Output*>(context);
+    o->line(text, size);
+    return !o->failed;
 }
 
-// The set of the database in folder; ends the run for a folder that is
-// not there or a file that cannot be read, naming it.
-zvdb_words* openSet(const char* folder)
+// The names of a folder's files: the folder, a separator where it needs
+// one, and words.N, rewritten in place for each N.
+struct Paths {
+    const char* folder;  // as given, "." for the current folder
+    char* path;
+    std::size_t at;
+
+    explicit Paths(const char* given) : folder(*given ? given : ".")
+    {
+        std::size_t size = std::strlen(given);
+        path = static_cast<char*>(std::malloc(size + sizeof "/words.40"));
+        if (!path)
+            failWith("%s", std::strerror(ENOMEM));
+        std::memcpy(path, given, size);
+        at = size;
+        if (size && given[size - 1] != '/' && given[size - 1] != '\\')
+            path[at++] = '/';
+    }
+    const char* of(int n)
+    {
+        std::snprintf(path + at, sizeof "words.40", "words.%d", n);
+        return path;
+    }
+};
+
+// Whether any words.N is there.
+bool anyFile(Paths& paths)
 {
-    std::string name = *folder ? folder : ".";
     struct stat st;
-    if (::stat(name.c_str(), &st) != 0)
-        failWith(name + ": " + std::strerror(errno));
+    for (int n = 1; n <= ZVDB_MAX_LENGTH; ++n)
+        if (::stat(paths.of(n), &st) == 0)
+            return true;
+    return false;
+}
+
+// The set of the lengths asked in folder; ends the run, naming what it
+// could not read, for a folder that is not there or a file that cannot be
+// read.
+zvdb_words* openSet(Paths& paths, const char* folder, unsigned long long lengths)
+{
+    struct stat st;
+    if (::stat(paths.folder, &st) != 0)
+        failWith("%s: %s", paths.folder, std::strerror(errno));
     if (!S_ISDIR(st.st_mode))
-        failWith(name + ": not a folder");
+        failWith("%s: not a folder", paths.folder);
     zvdb_words* words = nullptr;
-    zvdb_status status = zvdb_words_open(&words, folder);
+    zvdb_status status = zvdb_words_open_lengths(&words, folder, lengths);
     if (status == ZVDB_OK)
         return words;
     if (status != ZVDB_READ_ERROR)
-        failWith(zvdb_status_text(status));
-    // The set does not say which file it could not read: the first that
-    // cannot be opened, or else read, is the one.
+        failWith("%s", zvdb_status_text(status));
+    // The set does not say which file it could not read: each length is
+    // opened alone until one fails. A name the system cannot even look up
+    // (a folder that may not be searched) is the folder's fault, not the
+    // file's.
     int e = errno;
-    std::string dir = *folder ? std::string(folder) + "/" : std::string();
     for (int n = 1; n <= ZVDB_MAX_LENGTH; ++n) {
-        std::string path = dir + "words." + std::to_string(n);
-        zvdb_reader* reader = nullptr;
-        if (zvdb_reader_open(&reader, path.c_str()) == ZVDB_READ_ERROR && errno != ENOENT)
-            failWith(path + ": " + std::strerror(errno));
-        zvdb_reader_free(reader);
+        if (!(lengths & ZVDB_LENGTH_BIT(n)))
+            continue;
+        zvdb_words* one = nullptr;
+        if (zvdb_words_open_lengths(&one, folder, ZVDB_LENGTH_BIT(n)) == ZVDB_OK) {
+            zvdb_words_free(one);
+            continue;
+        }
+        int why = errno;
+        const char* path = paths.of(n);
+        if (::stat(path, &st) != 0)
+            failWith("%s: %s", paths.folder, std::strerror(why));
+        if (why == EINVAL)
+            failWith("%s: not a regular file", path);
+        failWith("%s: %s", path, std::strerror(why));
     }
-    failWith(name + ": " + std::strerror(e));
+    failWith("%s: %s", paths.folder, std::strerror(e));
 }
 
 // Whether pattern is one a set matches: 1 to 40 squares, each a letter
@@ -123,6 +179,22 @@ bool goodPattern(const char* pattern)
 
 enum class Question { pattern, letters, rack, is, count };
 
+// The lengths of the entries that can answer: a word's length is the
+// number of letters it folds to, and letters with blanks make one length
+// (whole anagrams) or any up to their number (a rack).
+unsigned long long lengthsOf(Question question, const char* argument, int blanks)
+{
+    if (question == Question::count)
+        return ZVDB_ALL_LENGTHS;
+    long long n = question == Question::pattern ? static_cast<long long>(std::strlen(argument))
+                                                : zvdb_letters(argument, std::strlen(argument));
+    if (question == Question::letters || question == Question::rack)
+        n += blanks;
+    if (question == Question::rack)
+        return n < 1 ? 0 : n >= ZVDB_MAX_LENGTH ? ZVDB_ALL_LENGTHS : ZVDB_LENGTH_BIT(n + 1) - 1;
+    return n >= 1 && n <= ZVDB_MAX_LENGTH ? ZVDB_LENGTH_BIT(n) : 0;
+}
+
 }  // namespace
 
 // On Windows the arguments come as UTF-8 from the wide command line
@@ -131,9 +203,10 @@ static int zvfind(int argc, char** argv)
 {
     zv::openStandardStreams();
     zv::ignoreFileSizeSignal();
-    if (argc == 2 && std::strcmp(argv[1], "--help") == 0)
+    // --help and --version first are answered whatever follows them.
+    if (argc >= 2 && std::strcmp(argv[1], "--help") == 0)
         zv::printHelp(zv::findText, trouble);
-    if (argc == 2 && std::strcmp(argv[1], "--version") == 0)
+    if (argc >= 2 && std::strcmp(argv[1], "--version") == 0)
         zv::printVersion(zv::findText, trouble);
 
     // The question, its argument (none for --count) and the folder.
@@ -153,7 +226,7 @@ static int zvfind(int argc, char** argv)
         std::fprintf(stderr, "zvfind: unknown option %s\n", argv[at]);
         usage();
     }
-    const char* argument = nullptr;
+    const char* argument = "";
     if (question != Question::count) {
         if (at == argc)
             usage();
@@ -163,10 +236,20 @@ static int zvfind(int argc, char** argv)
         usage();
     const char* folder = at < argc ? argv[at] : "";
     if (question == Question::pattern && !goodPattern(argument))
-        failWith(std::string("a pattern is 1 to 40 squares, each a letter (A to Z) or ?: ") + argument);
+        failWith("a pattern is 1 to 40 squares, each a letter (A to Z) or ?: %s", argument);
+    // A '?' of letters is a blank; the set leaves out every other character
+    // that is not a letter.
+    int blanks = 0;
+    if (question == Question::letters || question == Question::rack) {
+        std::size_t size = std::strlen(argument);
+        if (size > ZVDB_MAX_LINE)
+            failWith("letters are at most %d bytes, not %zu", ZVDB_MAX_LINE, size);
+        for (const char* p = argument; *p; ++p)
+            blanks += *p == '?';
+    }
 
-    zvdb_words* words = openSet(folder);
-    static Output out;
+    Paths paths(folder);
+    zvdb_words* words = openSet(paths, folder, lengthsOf(question, argument, blanks));
     out.fd = zv::textOutput(STDOUT_FILENO);
     std::size_t count = 0;
     switch (question) {
@@ -174,36 +257,33 @@ static int zvfind(int argc, char** argv)
         count = zvdb_words_match(words, argument, printEntry, &out);
         break;
     case Question::letters:
-    case Question::rack: {
-        // A '?' is a blank; the set leaves out every other character that
-        // is not a letter.
-        int blanks = 0;
-        for (const char* p = argument; *p; ++p)
-            blanks += *p == '?';
+    case Question::rack:
         count = zvdb_words_anagrams(words, argument, blanks, question == Question::letters, printEntry, &out);
         break;
-    }
     case Question::is:
         count = static_cast<std::size_t>(zvdb_words_contains(words, argument, std::strlen(argument), ZVDB_ANY_CASE));
         break;
-    case Question::count:
+    case Question::count: {
+        if (zvdb_words_count(words, 0) == 0 && !anyFile(paths))
+            failWith("%s: no database here", paths.folder);
+        char line[48];
         for (int n = 1; n <= ZVDB_MAX_LENGTH; ++n)
-            if (std::size_t k = zvdb_words_count(words, n)) {
-                std::string line = std::to_string(n) + " " + std::to_string(k);
-                out.line(line.data(), line.size());
-            }
+            if (std::size_t k = zvdb_words_count(words, n))
+                out.line(line, static_cast<std::size_t>(std::snprintf(line, sizeof line, "%d %zu", n, k)));
         count = zvdb_words_count(words, 0);
-        {
-            std::string line = "all " + std::to_string(count);
-            out.line(line.data(), line.size());
-        }
+        out.line(line, static_cast<std::size_t>(std::snprintf(line, sizeof line, "all %zu", count)));
         break;
+    }
     }
     zvdb_words_free(words);
     if (!out.flush()) {
         std::fputs("zvfind: error writing standard output\n", stderr);
         return trouble;
     }
+    // Nothing found, in a folder without a database at all: not the answer
+    // "no entry fits", which it would look like.
+    if (count == 0 && !anyFile(paths))
+        failWith("%s: no database here", paths.folder);
     return count ? found : none;
 }
 
