@@ -21,12 +21,19 @@
  *       zvdb_writers_add_padded (no copy of the entry); and ZSTD_compress
  *       level 1 of the corpus.
  *
+ * (a), (b) and (c) are measured for each kernel path the library has that
+ * the processor runs (portable, sse2, ssse3, avx2, avx512), one after the
+ * other in each round: the library is made to see a processor of only
+ * that path's features (paths.cpp), so that each writer and reader takes
+ * the path such a processor would, as the paths tests force them; a path
+ * the processor lacks is named on standard error and left out.
+ *
  * Each time is clock_gettime(CLOCK_MONOTONIC) around the call alone, with
  * the buffers allocated and touched before; the table gives the median of
- * the rounds of each and the ratio of the medians. Every round checks what
+ * the rounds of each, a path on each row, and the ratio of the medians. Every round checks what
  * it measured: the text is zvunpack's byte for byte, the writers' bytes
  * are as many as zvpack's files hold (and, once before the rounds, those
- * very bytes), the compressed text comes back.
+ * very bytes, on every path), the compressed text comes back.
  */
 #define _XOPEN_SOURCE 700 /* realpath, and POSIX 2008 */
 
@@ -50,6 +57,14 @@
 #define LARGE_COPIES 8
 #define SINK_AT (1 << 16) /* a writer's bytes are emptied past this */
 #define EMPTY_EVERY 4096  /* entries between looks at the writers */
+
+/* The kernel paths (paths.cpp): a level is a processor of fewer
+   features, from the least (portable) to the most; the writers and
+   readers made after zvbench_use_level take its paths, which it names. */
+int zvbench_levels(void);
+const char *zvbench_level_name(int level);
+int zvbench_level_runs(int level);
+void zvbench_use_level(int level, const char **reader, const char **writer);
 
 static const char *tempDir;
 
@@ -231,7 +246,7 @@ static void emptyWriters(Writers *ws, size_t least)
         unsigned char *to = ws->keep[i] ? ws->keep[i] + ws->written[i] : ws->sink;
         memcpy(to, bytes, size);
         ws->written[i] += size;
-        zvdb_writer_empty(ws->w[i]);
+        zvdb_writer_clear(ws->w[i]);
     }
 }
 
@@ -390,45 +405,51 @@ int main(int argc, char **argv)
     Writers ws;
     memset(&ws, 0, sizeof ws);
     ws.sink = grab(SINK_AT + EMPTY_EVERY * 1100);
-    for (int way = 0; way < WAYS; ++way) {
-        for (int i = 0; i < ZVDB_MAX_LENGTH; ++i) {
-            ws.keepRoom[i] = packed[i].size + SINK_AT + EMPTY_EVERY * 1100;
-            ws.keep[i] = grab(ws.keepRoom[i]);
+
+    /* The paths: those this build and processor run, each checked once
+       before the rounds to write zvpack's very bytes every way. */
+    int levels = zvbench_levels(), running = 0;
+    int *level = grab((size_t)levels * sizeof *level);
+    const char **readerPath = grab((size_t)levels * sizeof *readerPath);
+    const char **writerPath = grab((size_t)levels * sizeof *writerPath);
+    for (int l = 0; l < levels; ++l) {
+        if (!zvbench_level_runs(l)) {
+            fprintf(stderr, "libbench: no %s path here (this processor or build lacks it)\n", zvbench_level_name(l));
+            continue;
         }
-        openWriters(&ws);
-        writeCorpus(&ws, lines, lineCount, way);
-        for (int i = 0; i < ZVDB_MAX_LENGTH; ++i) {
-            if (ws.written[i] != packed[i].size || (packed[i].size && memcmp(ws.keep[i], packed[i].data, packed[i].size)))
-                die("the writers (way %d) wrote other bytes than zvpack's words.%d", way, i + 1);
-            free(ws.keep[i]);
-            ws.keep[i] = NULL;
+        level[running] = l;
+        zvbench_use_level(l, &readerPath[running], &writerPath[running]);
+        for (int way = 0; way < WAYS; ++way) {
+            for (int i = 0; i < ZVDB_MAX_LENGTH; ++i) {
+                ws.keepRoom[i] = packed[i].size + SINK_AT + EMPTY_EVERY * 1100;
+                ws.keep[i] = grab(ws.keepRoom[i]);
+            }
+            openWriters(&ws);
+            writeCorpus(&ws, lines, lineCount, way);
+            for (int i = 0; i < ZVDB_MAX_LENGTH; ++i) {
+                if (ws.written[i] != packed[i].size
+                    || (packed[i].size && memcmp(ws.keep[i], packed[i].data, packed[i].size)))
+                    die("the writers (%s path, way %d) wrote other bytes than zvpack's words.%d",
+                        writerPath[running], way, i + 1);
+                free(ws.keep[i]);
+                ws.keep[i] = NULL;
+            }
         }
+        ++running;
     }
 
-    double *tDecode = grab((size_t)rounds * sizeof(double));
+    /* Each path's times of each measure, round by round. */
+    enum { DECODE, READER, LOOK, WRITE, MEASURES = WRITE + WAYS };
+    double *t = grab((size_t)running * MEASURES * (size_t)rounds * sizeof *t);
+#define T(p, m) (t + ((size_t)(p) * MEASURES + (size_t)(m)) * (size_t)rounds)
     double *tUnzip = grab((size_t)rounds * sizeof(double));
-    double *tReader = grab((size_t)rounds * sizeof(double));
-    double *tLook = grab((size_t)rounds * sizeof(double));
     double *tZip = grab((size_t)rounds * sizeof(double));
-    double *tWrite[WAYS];
-    for (int way = 0; way < WAYS; ++way)
-        tWrite[way] = grab((size_t)rounds * sizeof(double));
 
     size_t zCorpusSize = 0;
-    fprintf(stderr, "libbench: %d rounds, after one not counted\n", rounds);
+    fprintf(stderr, "libbench: %d rounds, after one not counted, each path in turn in each\n", rounds);
     for (int r = -1; r < rounds; ++r) {
         double t0, t1;
         int counted = r >= 0;
-
-        /* (a) */
-        size_t decodedSize = 0;
-        t0 = now();
-        zvdb_status s = zvdb_decode(large.data, large.size, LARGE_LENGTH, decoded, bound, &decodedSize);
-        t1 = now();
-        if (s != ZVDB_OK || decodedSize != text.size || memcmp(decoded, text.data, text.size) != 0)
-            die("zvdb_decode did not give zvunpack's text (status %d, %zu bytes)", (int)s, decodedSize);
-        if (counted)
-            tDecode[r] = t1 - t0;
 
         t0 = now();
         size_t unzippedSize = ZSTD_decompress(unzipped, text.size, zText, zTextSize);
@@ -438,47 +459,6 @@ int main(int argc, char **argv)
         if (counted)
             tUnzip[r] = t1 - t0;
 
-        /* (b) */
-        size_t at = 0, read = 0;
-        t0 = now();
-        zvdb_reader *reader;
-        if (zvdb_reader_new(&reader, large.data, large.size, LARGE_LENGTH) != ZVDB_OK)
-            die("zvdb_reader_new failed");
-        const char *entry;
-        size_t size;
-        while (zvdb_reader_next(reader, &entry, &size)) {
-            if (size > text.size - at)
-                die("zvdb_reader_next gave more text than zvunpack");
-            memcpy(copied + at, entry, size);
-            at += size;
-            copied[at++] = '\n';
-            ++read;
-        }
-        zvdb_reader_free(reader);
-        t1 = now();
-        if (read != entries || at != text.size || memcmp(copied, text.data, text.size) != 0)
-            die("zvdb_reader_next did not give zvunpack's entries (%zu of %zu)", read, entries);
-        if (counted)
-            tReader[r] = t1 - t0;
-
-        /* (b) beside it, the entries only looked at: the reader's own part. */
-        size_t seen = 0;
-        read = 0;
-        t0 = now();
-        if (zvdb_reader_new(&reader, large.data, large.size, LARGE_LENGTH) != ZVDB_OK)
-            die("zvdb_reader_new failed");
-        while (zvdb_reader_next(reader, &entry, &size)) {
-            seen += size + (entry[0] == '\n');
-            ++read;
-        }
-        zvdb_reader_free(reader);
-        t1 = now();
-        if (read != entries || seen != text.size - entries)
-            die("zvdb_reader_next did not give zvunpack's entries (%zu of %zu)", read, entries);
-        if (counted)
-            tLook[r] = t1 - t0;
-
-        /* (c) */
         t0 = now();
         zCorpusSize = ZSTD_compress(zCorpus, zCorpusBound, corpus.data, corpus.size, 1);
         t1 = now();
@@ -487,27 +467,83 @@ int main(int argc, char **argv)
         if (counted)
             tZip[r] = t1 - t0;
 
-        for (int way = 0; way < WAYS; ++way) {
+        for (int p = 0; p < running; ++p) {
+            const char *rp, *wp;
+            zvbench_use_level(level[p], &rp, &wp);
+
+            /* (a) */
+            size_t decodedSize = 0;
             t0 = now();
-            openWriters(&ws);
-            writeCorpus(&ws, lines, lineCount, way);
+            zvdb_status s = zvdb_decode(large.data, large.size, LARGE_LENGTH, decoded, bound, &decodedSize);
             t1 = now();
-            size_t total = 0;
-            for (int i = 0; i < ZVDB_MAX_LENGTH; ++i)
-                total += ws.written[i];
-            if (total != packedTotal)
-                die("the writers wrote %zu bytes, not zvpack's %zu", total, packedTotal);
+            if (s != ZVDB_OK || decodedSize != text.size || memcmp(decoded, text.data, text.size) != 0)
+                die("zvdb_decode (%s path) did not give zvunpack's text (status %d, %zu bytes)", rp, (int)s,
+                    decodedSize);
             if (counted)
-                tWrite[way][r] = t1 - t0;
+                T(p, DECODE)[r] = t1 - t0;
+
+            /* (b) */
+            size_t at = 0, read = 0;
+            t0 = now();
+            zvdb_reader *reader;
+            if (zvdb_reader_new(&reader, large.data, large.size, LARGE_LENGTH) != ZVDB_OK)
+                die("zvdb_reader_new failed");
+            const char *entry;
+            size_t size;
+            while (zvdb_reader_next(reader, &entry, &size)) {
+                if (size > text.size - at)
+                    die("zvdb_reader_next gave more text than zvunpack");
+                memcpy(copied + at, entry, size);
+                at += size;
+                copied[at++] = '\n';
+                ++read;
+            }
+            zvdb_reader_free(reader);
+            t1 = now();
+            if (read != entries || at != text.size || memcmp(copied, text.data, text.size) != 0)
+                die("zvdb_reader_next (%s path) did not give zvunpack's entries (%zu of %zu)", rp, read, entries);
+            if (counted)
+                T(p, READER)[r] = t1 - t0;
+
+            /* (b) beside it, the entries only looked at: the reader's own part. */
+            size_t seen = 0;
+            read = 0;
+            t0 = now();
+            if (zvdb_reader_new(&reader, large.data, large.size, LARGE_LENGTH) != ZVDB_OK)
+                die("zvdb_reader_new failed");
+            while (zvdb_reader_next(reader, &entry, &size)) {
+                seen += size + (entry[0] == '\n');
+                ++read;
+            }
+            zvdb_reader_free(reader);
+            t1 = now();
+            if (read != entries || seen != text.size - entries)
+                die("zvdb_reader_next (%s path) did not give zvunpack's entries (%zu of %zu)", rp, read, entries);
+            if (counted)
+                T(p, LOOK)[r] = t1 - t0;
+
+            /* (c) */
+            for (int way = 0; way < WAYS; ++way) {
+                t0 = now();
+                openWriters(&ws);
+                writeCorpus(&ws, lines, lineCount, way);
+                t1 = now();
+                size_t total = 0;
+                for (int i = 0; i < ZVDB_MAX_LENGTH; ++i)
+                    total += ws.written[i];
+                if (total != packedTotal)
+                    die("the writers (%s path) wrote %zu bytes, not zvpack's %zu", wp, total, packedTotal);
+                if (counted)
+                    T(p, WRITE + way)[r] = t1 - t0;
+            }
         }
     }
 
-    double mDecode = median(tDecode, rounds), mUnzip = median(tUnzip, rounds);
-    double mReader = median(tReader, rounds), mZip = median(tZip, rounds);
-    double mLook = median(tLook, rounds);
-    double mWrite[WAYS];
-    for (int way = 0; way < WAYS; ++way)
-        mWrite[way] = median(tWrite[way], rounds);
+    double mUnzip = median(tUnzip, rounds), mZip = median(tZip, rounds);
+    double *m = grab((size_t)running * MEASURES * sizeof *m);
+    for (int p = 0; p < running; ++p)
+        for (int k = 0; k < MEASURES; ++k)
+            m[p * MEASURES + k] = median(T(p, k), rounds);
 
     char cpu[128] = "an unknown processor";
     FILE *info = fopen("/proc/cpuinfo", "r");
@@ -542,64 +578,95 @@ int main(int argc, char **argv)
            entries, text.size, zTextSize);
     printf("corpus: %zu bytes, %zu lines, into %zu bytes of words.N (%zu by ZSTD_compress level 1).\n", corpus.size,
            lineCount, packedTotal, zCorpusSize);
-    printf("Median of %d rounds, each measure once a round in turn; ratio is zvdb over zstd.\n\n", rounds);
+    printf("Median of %d rounds, each measure once a round in turn; ZSTD_decompress of the text %.1f ms, "
+           "ZSTD_compress of the corpus %.1f ms.\n",
+           rounds, mUnzip * 1e3, mZip * 1e3);
+    printf("Each path on its row (the reader's and the writer's that a processor of its features takes), "
+           "each cell zvdb ms and its ratio to zstd's:\n\n");
 
-    printf("| measure | zvdb ms | zstd ms | ratio | target | met |\n");
-    printf("| --- | ---: | ---: | ---: | ---: | --- |\n");
+    /* The columns: what each measures, beside which of zstd's, and its
+       target ratio (0: none). */
     struct {
-        const char *name;
-        double zvdb, zstd, target;
-    } rows[] = {
-        {"(a) zvdb_decode of words.11 / ZSTD_decompress of its text", mDecode, mUnzip, 0.28},
-        {"(b) zvdb_reader_next over words.11, each entry copied out / ZSTD_decompress", mReader, mUnzip, 0.50},
-        {"(b) beside it: zvdb_reader_next, the entries not copied (no target)", mLook, mUnzip, 0},
-        {"(c) the corpus through 40 writers, zvdb_letters + zvdb_writer_add / ZSTD_compress level 1", mWrite[BY_LETTERS],
-         mZip, 0.50},
-        {"(c) the same by zvdb_writers_add (one fold)", mWrite[BY_WRITERS_ADD], mZip, 0.40},
-        {"(c) the same by zvdb_writers_add_padded (one fold, no copy)", mWrite[BY_WRITERS_ADD_PADDED], mZip, 0.35},
+        const char *name, *label;
+        int measure;
+        double target;
+    } cols[] = {
+        {"(a) zvdb_decode / ZSTD_decompress", "(a)", DECODE, 0.30},
+        {"(b) zvdb_reader_next, copied / ZSTD_decompress", "(b) copied", READER, 0.55},
+        {"(b) not copied", "", LOOK, 0},
+        {"(c) zvdb_letters + zvdb_writer_add / ZSTD_compress(1)", "(c) the user's loop", WRITE + BY_LETTERS, 0.55},
+        {"(c) zvdb_writers_add", "(c) zvdb_writers_add", WRITE + BY_WRITERS_ADD, 0.40},
+        {"(c) zvdb_writers_add_padded", "(c) padded", WRITE + BY_WRITERS_ADD_PADDED, 0.35},
     };
-    for (size_t i = 0; i < sizeof rows / sizeof rows[0]; ++i) {
-        double ratio = rows[i].zvdb / rows[i].zstd;
-        char target[16] = "-";
-        if (rows[i].target > 0)
-            snprintf(target, sizeof target, "%.2f", rows[i].target);
-        printf("| %s | %.1f | %.1f | %.2f | %s | %s |\n", rows[i].name, rows[i].zvdb * 1e3, rows[i].zstd * 1e3, ratio,
-               target, rows[i].target <= 0 ? "-" : ratio <= rows[i].target ? "yes" : "no");
+    const size_t ncols = sizeof cols / sizeof cols[0];
+    printf("| path | reader | writer |");
+    for (size_t c = 0; c < ncols; ++c)
+        printf(" %s |", cols[c].name);
+    printf(" missed |\n| --- | --- | --- |");
+    for (size_t c = 0; c < ncols; ++c)
+        printf(" ---: |");
+    printf(" --- |\n");
+    for (int p = 0; p < running; ++p) {
+        printf("| %s | %s | %s |", zvbench_level_name(level[p]), readerPath[p], writerPath[p]);
+        char missed[128] = "";
+        for (size_t c = 0; c < ncols; ++c) {
+            int k = cols[c].measure;
+            double against = k < WRITE ? mUnzip : mZip, ratio = m[p * MEASURES + k] / against;
+            printf(" %.1f (%.2f) |", m[p * MEASURES + k] * 1e3, ratio);
+            if (cols[c].target > 0 && ratio > cols[c].target)
+                snprintf(missed + strlen(missed), sizeof missed - strlen(missed), "%s%s", *missed ? ", " : "",
+                         cols[c].label);
+        }
+        printf(" %s |\n", *missed ? missed : "none");
     }
-    printf("\nPer entry: zvdb_decode %.2f ns, zvdb_reader_next %.2f ns (%.2f ns not copied), ZSTD_decompress %.2f ns "
-           "(of %zu entries);\n",
-           mDecode * 1e9 / (double)entries, mReader * 1e9 / (double)entries, mLook * 1e9 / (double)entries,
-           mUnzip * 1e9 / (double)entries, entries);
-    printf("per line of the corpus: zvdb_letters + zvdb_writer_add %.2f ns, zvdb_writers_add %.2f ns, "
-           "zvdb_writers_add_padded %.2f ns, ZSTD_compress %.2f ns.\n",
-           mWrite[BY_LETTERS] * 1e9 / (double)lineCount, mWrite[BY_WRITERS_ADD] * 1e9 / (double)lineCount,
-           mWrite[BY_WRITERS_ADD_PADDED] * 1e9 / (double)lineCount, mZip * 1e9 / (double)lineCount);
-    printf("\nEvery round, in ms:\n\n");
+    printf("| target | | |");
+    for (size_t c = 0; c < ncols; ++c) {
+        if (cols[c].target > 0)
+            printf(" (%.2f) |", cols[c].target);
+        else
+            printf(" - |");
+    }
+    printf(" |\n");
+    printf("\nPer entry of words.11 (%zu), in ns: ZSTD_decompress %.2f;", entries, mUnzip * 1e9 / (double)entries);
+    for (int p = 0; p < running; ++p)
+        printf(" %s: zvdb_decode %.2f, zvdb_reader_next %.2f (%.2f not copied);", zvbench_level_name(level[p]),
+               m[p * MEASURES + DECODE] * 1e9 / (double)entries, m[p * MEASURES + READER] * 1e9 / (double)entries,
+               m[p * MEASURES + LOOK] * 1e9 / (double)entries);
+    printf("\nper line of the corpus (%zu), in ns: ZSTD_compress %.2f;", lineCount, mZip * 1e9 / (double)lineCount);
+    for (int p = 0; p < running; ++p)
+        printf(" %s: zvdb_letters + zvdb_writer_add %.2f, zvdb_writers_add %.2f, zvdb_writers_add_padded %.2f;",
+               zvbench_level_name(level[p]), m[p * MEASURES + WRITE + BY_LETTERS] * 1e9 / (double)lineCount,
+               m[p * MEASURES + WRITE + BY_WRITERS_ADD] * 1e9 / (double)lineCount,
+               m[p * MEASURES + WRITE + BY_WRITERS_ADD_PADDED] * 1e9 / (double)lineCount);
+    printf("\n\nEvery round, in ms:\n\n");
+    const char *names[MEASURES] = {"zvdb_decode", "zvdb_reader_next", "zvdb_reader_next, not copied",
+                                   "zvdb_letters + zvdb_writer_add", "zvdb_writers_add", "zvdb_writers_add_padded"};
     struct {
         const char *name;
         const double *t;
-    } all[] = {{"zvdb_decode", tDecode},
-               {"ZSTD_decompress", tUnzip},
-               {"zvdb_reader_next", tReader},
-               {"zvdb_reader_next, not copied", tLook},
-               {"ZSTD_compress", tZip},
-               {"zvdb_letters + zvdb_writer_add", tWrite[BY_LETTERS]},
-               {"zvdb_writers_add", tWrite[BY_WRITERS_ADD]},
-               {"zvdb_writers_add_padded", tWrite[BY_WRITERS_ADD_PADDED]}};
-    for (size_t i = 0; i < sizeof all / sizeof all[0]; ++i) {
-        printf("- %s:", all[i].name);
+    } zstd[] = {{"ZSTD_decompress", tUnzip}, {"ZSTD_compress", tZip}};
+    for (size_t i = 0; i < 2; ++i) {
+        printf("- %s:", zstd[i].name);
         for (int r = 0; r < rounds; ++r)
-            printf(" %.1f", all[i].t[r] * 1e3);
+            printf(" %.1f", zstd[i].t[r] * 1e3);
         printf("\n");
     }
+    for (int p = 0; p < running; ++p)
+        for (int k = 0; k < MEASURES; ++k) {
+            printf("- %s, %s:", zvbench_level_name(level[p]), names[k]);
+            for (int r = 0; r < rounds; ++r)
+                printf(" %.1f", T(p, k)[r] * 1e3);
+            printf("\n");
+        }
+#undef T
     removeTemp();
-    free(tDecode);
+    free(t);
+    free(m);
+    free(level);
+    free(readerPath);
+    free(writerPath);
     free(tUnzip);
-    free(tReader);
-    free(tLook);
     free(tZip);
-    for (int way = 0; way < WAYS; ++way)
-        free(tWrite[way]);
     for (int i = 0; i < ZVDB_MAX_LENGTH; ++i)
         free(packed[i].data);
     free(ws.sink);

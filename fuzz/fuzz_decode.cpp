@@ -10,7 +10,9 @@
 //
 // The first byte of an input sets the size of the pieces the streaming
 // decoder is fed (1 to 256 bytes), the second the capacity it is given
-// (0 to 2040 bytes); the whole input is the file.
+// (0 to 2040 bytes); the whole input is the file. zvdb_decoder_update,
+// deprecated, is read as well, without its warning.
+#define ZVDB_NO_DEPRECATION_WARNINGS
 #include "decoder.h"
 #include "reference.h"
 #include "zvdb.h"

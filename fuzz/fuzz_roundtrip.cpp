@@ -31,6 +31,10 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
+// The sanitizers' run time, where one is linked, defines it; a build
+// without one (the seeds' run of the tests) reports nothing of its own.
+#pragma weak __sanitizer_set_report_fd
+
 namespace {
 
 int messages = -1;  // the error stream while packing
@@ -85,7 +89,8 @@ extern "C" int LLVMFuzzerInitialize(int*, char***)
     realStderr = fcntl(STDERR_FILENO, F_DUPFD_CLOEXEC, 10);
     if (realStderr < 0)
         zvfuzz::die("dup");
-    __sanitizer_set_report_fd(reinterpret_cast<void*>(static_cast<std::intptr_t>(realStderr)));
+    if (&__sanitizer_set_report_fd != nullptr)
+        __sanitizer_set_report_fd(reinterpret_cast<void*>(static_cast<std::intptr_t>(realStderr)));
     return 0;
 }
 

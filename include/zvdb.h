@@ -29,22 +29,35 @@
 #  define ZVDB_API
 #endif
 
+/* ZVDB_DEPRECATED(message) marks a call kept for the programs written for
+   an earlier release, which it still serves: the compiler warns where it
+   is called, with the message naming its replacement. A program that
+   defines ZVDB_NO_DEPRECATION_WARNINGS before including this header is
+   not warned. */
+#if defined(ZVDB_NO_DEPRECATION_WARNINGS)
+#  define ZVDB_DEPRECATED(message)
+#elif defined(_MSC_VER)
+#  define ZVDB_DEPRECATED(message) __declspec(deprecated(message))
+#elif defined(__GNUC__)
+#  define ZVDB_DEPRECATED(message) __attribute__((deprecated(message)))
+#else
+#  define ZVDB_DEPRECATED(message)
+#endif
+
 #ifdef __cplusplus
 extern "C" {
 #endif
 
 /* The release of the library, and of the programs built with it: the one
    place where it is written. The build (CMakeLists.txt) reads these three
-   lines, and gives the number to the packages, the man pages and the
-   programs' --version. */
+   numbers, and gives the release to the packages, the man pages and the
+   programs' --version. The string is the same three, spelt out so that
+   this header leaves no helper macro defined in a program that includes
+   it; the build refuses to configure where they differ. */
 #define ZVDB_VERSION_MAJOR 1
 #define ZVDB_VERSION_MINOR 4
 #define ZVDB_VERSION_PATCH 0
-#define ZVDB_QUOTE_(x) #x
-#define ZVDB_QUOTE(x) ZVDB_QUOTE_(x)
-/* "1.4.0" */
-#define ZVDB_VERSION_STRING \
-    ZVDB_QUOTE(ZVDB_VERSION_MAJOR) "." ZVDB_QUOTE(ZVDB_VERSION_MINOR) "." ZVDB_QUOTE(ZVDB_VERSION_PATCH)
+#define ZVDB_VERSION_STRING "1.4.0"
 
 /* The most letters of an entry, and so the longest word length. */
 #define ZVDB_MAX_LENGTH 40
@@ -63,7 +76,10 @@ typedef enum zvdb_status {
     ZVDB_NO_LETTERS,   /* an entry without letters: nothing written */
     ZVDB_TOO_LONG,     /* an entry of more than 40 letters, or of more than ZVDB_MAX_LINE bytes */
     ZVDB_READ_ERROR,   /* a file could not be opened or read; errno says why */
-    ZVDB_FINISHED      /* an entry added to a writer already finished, or a second finish */
+    ZVDB_FINISHED,     /* an entry added to a writer already finished, or a second finish */
+    ZVDB_BAD_FILE,     /* not a database archive, or damaged (zvdb_zip_read says what was wrong) */
+    ZVDB_WIDE_TEXT     /* a list in UTF-16 or UTF-32 (it begins with a byte-order mark), which must first be
+                          converted to UTF-8: zvdb_list_wide says which */
 } zvdb_status;
 
 /* Every pointer a call takes must be valid, unless its comment says that
@@ -152,6 +168,7 @@ ZVDB_API zvdb_status zvdb_decoder_feed(zvdb_decoder *decoder, const void *data, 
    checked. Where that bound is SIZE_MAX no buffer holds it: nothing is
    read and *text_size is 0; give the file in smaller pieces. The call of
    1.2.0; zvdb_decoder_feed is its sound form. */
+ZVDB_DEPRECATED("zvdb_decoder_update: call zvdb_decoder_feed, which is given the capacity")
 ZVDB_API void zvdb_decoder_update(zvdb_decoder *decoder, const void *data, size_t size,
                                   char *text, size_t *text_size);
 /* The end of the file: puts the text of the last entry (none for a file of
@@ -199,13 +216,87 @@ ZVDB_API zvdb_status zvdb_writers_add_padded(zvdb_writer *const writers[ZVDB_MAX
 ZVDB_API zvdb_status zvdb_writer_finish(zvdb_writer *writer);
 /* Returns the bytes written and not yet emptied, never null, and stores
    their number in *size: valid until the next call that changes the
-   writer (an add, finish, empty or free). */
+   writer (an add, finish, clear or free). */
 ZVDB_API const unsigned char *zvdb_writer_bytes(const zvdb_writer *writer, size_t *size);
 /* Forgets the bytes written so far, once the caller has stored them; the
    coding goes on, and what comes after continues the same file. */
+ZVDB_API void zvdb_writer_clear(zvdb_writer *writer);
+/* zvdb_writer_clear by its name of 1.2.0, which reads as a question. */
+ZVDB_DEPRECATED("zvdb_writer_empty: call zvdb_writer_clear")
 ZVDB_API void zvdb_writer_empty(zvdb_writer *writer);
 /* Frees a writer; writer may be null (nothing is done). */
 ZVDB_API void zvdb_writer_free(zvdb_writer *writer);
+
+/* Reading a word list: its bytes, in pieces of any size, to the writers of
+   every length, exactly as zvpack reads a list. The list is text in UTF-8
+   or ISO 8859-1, each line's own (zvdb_writer_add), one entry a line:
+   every carriage return is dropped before the lines are split and
+   counted, and the first Ctrl-Z ends the list; a line of more than
+   ZVDB_MAX_LINE bytes before its line end is skipped whole, and so is an
+   entry of more than 40 letters, each told to the notice call; a line
+   without letters is passed over; a last line without a line end is a
+   line. A list that begins with a UTF-16 or UTF-32 byte-order mark is
+   refused before any line is read (ZVDB_WIDE_TEXT). */
+typedef struct zvdb_list zvdb_list;
+/* zvdb_list_new's flags: each line coded as zvdb_spell_out spells it
+   (ß as ss ...), in the encoding of the line as read. */
+#define ZVDB_SPELL_OUT 1
+/* What a notice tells: a line of more than ZVDB_MAX_LINE bytes (its text
+   not given), or an entry of more than 40 letters (the line as read). */
+typedef enum zvdb_list_notice {
+    ZVDB_LONG_LINE = 1,
+    ZVDB_LONG_ENTRY = 2
+} zvdb_list_notice;
+/* The calls a list makes as it reads, each with context; either may be
+   null. written: after an entry was coded into writers[length - 1], when
+   it is the first of its length or that writer then holds at least store
+   bytes (0: after every entry), for the caller to store the writer's
+   bytes and empty it; ZVDB_OK goes on, any other status stops the feed,
+   which returns it. notice: a line skipped, with its number (the first
+   line is 1) and, for ZVDB_LONG_ENTRY, its text as read (valid during the
+   call; null and 0 for ZVDB_LONG_LINE). */
+typedef struct zvdb_list_calls {
+    zvdb_status (*written)(void *context, int length);
+    size_t store;
+    void (*notice)(void *context, zvdb_list_notice notice, size_t line, const char *text, size_t size);
+    void *context;
+} zvdb_list_calls;
+/* Stores in *list a reader of a list into writers (ZVDB_MAX_LENGTH
+   pointers, copied: the array may go, the writers must stay until the
+   list is freed; a null one refuses the entries of its length with
+   ZVDB_BAD_LENGTH). flags: 0 or ZVDB_SPELL_OUT. calls may be null (no
+   call is made), else it is copied. ZVDB_NO_MEMORY, *list then null. */
+ZVDB_API zvdb_status zvdb_list_new(zvdb_list **list, zvdb_writer *const writers[ZVDB_MAX_LENGTH], int flags,
+                                   const zvdb_list_calls *calls);
+/* Reads the next size bytes of the list (data may be null when size is
+   0), coding every line they complete; a line cut between two pieces is
+   coded once the piece that ends it comes. ZVDB_OK; or the first status
+   of a writer other than ZVDB_OK, ZVDB_TOO_LONG and ZVDB_NO_LETTERS
+   (ZVDB_NO_MEMORY, ZVDB_BAD_LENGTH, ZVDB_FINISHED), a status the entry
+   call returned, ZVDB_WIDE_TEXT: the lines before that one are coded,
+   and the list is then stopped, every later feed and zvdb_list_finish
+   returning the same status and reading nothing. ZVDB_FINISHED after
+   zvdb_list_finish. */
+ZVDB_API zvdb_status zvdb_list_feed(zvdb_list *list, const void *data, size_t size);
+/* The end of the list: codes its last line, where it has no line end.
+   The statuses of zvdb_list_feed; the writers are not finished (the
+   caller calls zvdb_writer_finish on each, as it has stored its bytes). */
+ZVDB_API zvdb_status zvdb_list_finish(zvdb_list *list);
+/* The entries coded so far into the writer of that length (0 for a length
+   outside 1..40): zvpack writes a file for each length that took one. */
+ZVDB_API size_t zvdb_list_entries(const zvdb_list *list, int length);
+/* The lines read so far, a skipped one and a last one without a line end
+   included. */
+ZVDB_API size_t zvdb_list_lines(const zvdb_list *list);
+/* 1 once no more of the list is read: after a Ctrl-Z, zvdb_list_finish or
+   a status that stopped it (a program stops reading its file there); else
+   0. */
+ZVDB_API int zvdb_list_ended(const zvdb_list *list);
+/* 16 or 32 once the list was refused as UTF-16 or UTF-32 (ZVDB_WIDE_TEXT);
+   else 0. */
+ZVDB_API int zvdb_list_wide(const zvdb_list *list);
+/* Frees a list (not its writers); list may be null (nothing is done). */
+ZVDB_API void zvdb_list_free(zvdb_list *list);
 
 /* Words: the fold of a player's input, spelled-out letters, and a word set
    that answers a game's questions. Every text these calls give is not
@@ -251,11 +342,14 @@ ZVDB_API zvdb_status zvdb_words_new(zvdb_words **words);
 ZVDB_API zvdb_status zvdb_words_add_file(zvdb_words *words, const void *data, size_t size, int length);
 /* A new set in *words of every words.1 ... words.40 in folder (the current
    folder for null or ""); a missing length is empty, so a folder without
-   any file gives an empty set. ZVDB_READ_ERROR (errno says why, *words
-   null) for a folder that is not there (ENOENT) or is not a folder
-   (ENOTDIR), and for a words.N that is there but cannot be read: anything
-   but a regular file is refused unread (EISDIR for a folder, EINVAL for a
-   FIFO, a device or a socket); ZVDB_NO_MEMORY. */
+   any file gives an empty set. folder may also name a database archive
+   (a file, not a folder, whatever its name): its entries, as
+   zvdb_words_add_zip adds them, and ZVDB_BAD_FILE for a file that is no
+   such archive. ZVDB_READ_ERROR (errno says why, *words null) for a folder
+   that is not there (ENOENT), and for a words.N that is there but cannot
+   be read: anything but a regular file is refused unread (EISDIR for a
+   folder, EINVAL for a FIFO, a device or a socket, as for an archive's
+   name); ZVDB_NO_MEMORY. */
 ZVDB_API zvdb_status zvdb_words_open(zvdb_words **words, const char *folder);
 /* The lengths of zvdb_words_open_lengths: bit n - 1 for words.n. */
 #define ZVDB_LENGTH_BIT(n) (1ULL << ((n) - 1))
@@ -315,6 +409,90 @@ ZVDB_API size_t zvdb_words_anagrams_n(const zvdb_words *words, const char *lette
                                       int whole, zvdb_found found, void *context);
 /* Frees the set and every text it gave; null is allowed. */
 ZVDB_API void zvdb_words_free(zvdb_words *words);
+
+/* A database in one file: a zip archive (zvdb(5)) of the files words.1 ...
+   words.40, each stored as it is, with its CRC-32. */
+
+/* The CRC-32 of zip, gzip and PNG (reflected, polynomial 0xEDB88320, all
+   ones in and out) of the size bytes at data, continuing crc, the CRC-32
+   of the bytes before them (0 for none): zvdb_crc32(zvdb_crc32(0, a, n),
+   b, m) is the CRC-32 of a's n bytes then b's m. Only the low 32 bits of
+   crc are read; the result is below 2^32. */
+ZVDB_API unsigned long zvdb_crc32(unsigned long crc, const void *data, size_t size);
+
+/* Verifies the size bytes at archive as a database archive and gives its
+   entries, pointers into archive (no copy): data[n - 1] and sizes[n - 1]
+   are words.n's bytes, data[n - 1] null and sizes[n - 1] 0 where there is
+   no words.n. Verified: the end of central directory (Zip64's too), every
+   central and local header and their agreement, each entry named words.1
+   to words.40 once, stored (method 0), not encrypted, its sizes, its
+   place within the archive apart from the others, and its CRC-32.
+   ZVDB_BAD_FILE otherwise, with every data[] null and sizes[] 0. detail
+   may be null; else *detail is set to a static line of English: what was
+   wrong, or "" for ZVDB_OK. */
+ZVDB_API zvdb_status zvdb_zip_read(const void *archive, size_t size, const unsigned char *data[ZVDB_MAX_LENGTH],
+                                   size_t sizes[ZVDB_MAX_LENGTH], const char **detail);
+
+/* Reads size bytes of an archive from offset on into buffer, all of them:
+   0, or nonzero (errno set) when it cannot. */
+typedef int (*zvdb_read_at)(void *context, unsigned long long offset, void *buffer, size_t size);
+/* zvdb_zip_read of an archive of archive_size bytes read through read_at
+   (with context), a file say, in memory that does not grow (under 200 KiB
+   whatever the archive): every byte is read and checked as there. Gives
+   where each entry's bytes start in offsets[n - 1] (0 where there is no
+   words.n: a local header always comes before the bytes) and their
+   number in sizes[n - 1]. ZVDB_READ_ERROR when read_at fails (its errno
+   kept), ZVDB_NO_MEMORY, ZVDB_BAD_FILE and *detail as zvdb_zip_read;
+   offsets[] and sizes[] are then 0. */
+ZVDB_API zvdb_status zvdb_zip_check(zvdb_read_at read_at, void *context, unsigned long long archive_size,
+                                    unsigned long long offsets[ZVDB_MAX_LENGTH],
+                                    unsigned long long sizes[ZVDB_MAX_LENGTH], const char **detail);
+
+/* Adds the entries of the database archive held in the size bytes at data
+   (zvdb_zip_read's check; nothing is added from an archive that fails
+   it), each length after those the set has, as zvdb_words_add_file does.
+   ZVDB_BAD_FILE, ZVDB_NO_MEMORY (the set may then hold some of the
+   archive's lengths). */
+ZVDB_API zvdb_status zvdb_words_add_zip(zvdb_words *words, const void *data, size_t size);
+
+/* Writing an archive as a stream, in memory that does not grow: for each
+   length present, in increasing length, the entry's local header
+   (zvdb_zip_writer_entry), then the file's bytes as they are; then the
+   central directory (zvdb_zip_writer_finish). The same entries give the
+   same bytes on every system and run: no time (1980-01-01 00:00), no
+   extra field but Zip64's, which is written where an entry or the archive
+   passes 4 GiB. */
+typedef struct zvdb_zip_writer zvdb_zip_writer;
+/* A new writer in *zip (null on failure): ZVDB_OK or ZVDB_NO_MEMORY. */
+ZVDB_API zvdb_status zvdb_zip_writer_new(zvdb_zip_writer **zip);
+/* The local header of the entry words.length, of size bytes whose CRC-32
+   (zvdb_crc32) is crc: *bytes points to its *bytes_size bytes, valid
+   until the next call on zip. The caller writes them, then the size bytes.
+   ZVDB_BAD_LENGTH for a length outside 1..40 or not above the last
+   entry's, ZVDB_FINISHED after zvdb_zip_writer_finish; nothing is
+   given. */
+ZVDB_API zvdb_status zvdb_zip_writer_entry(zvdb_zip_writer *zip, int length, unsigned long long size,
+                                           unsigned long crc, const unsigned char **bytes, size_t *bytes_size);
+/* The central directory and its end, written after the last entry's
+   bytes: *bytes and *bytes_size as zvdb_zip_writer_entry's. ZVDB_FINISHED
+   for a second finish. */
+ZVDB_API zvdb_status zvdb_zip_writer_finish(zvdb_zip_writer *zip, const unsigned char **bytes, size_t *bytes_size);
+/* Frees a zip writer; null is allowed. */
+ZVDB_API void zvdb_zip_writer_free(zvdb_zip_writer *zip);
+
+/* The size of the archive of the writers' bytes (zvdb_zip_write): SIZE_MAX
+   where no size_t holds it, 0 for a writer of another length at
+   writers[n - 1]. */
+ZVDB_API size_t zvdb_zip_size(zvdb_writer *const writers[ZVDB_MAX_LENGTH]);
+/* Writes at out (room for capacity bytes) the archive of the writers:
+   writers[n - 1] (null, or a finished writer of length n never emptied)
+   gives words.n, with its bytes (zvdb_writer_bytes), where it has any; the
+   same bytes as zvdb_zip_writer's, and as zvpack --zip writes. Stores the
+   archive's size in *size. ZVDB_NO_ROOM when capacity is below it (*size
+   is then the size needed, nothing written), ZVDB_BAD_LENGTH for a writer
+   of another length at writers[n - 1]. */
+ZVDB_API zvdb_status zvdb_zip_write(zvdb_writer *const writers[ZVDB_MAX_LENGTH], unsigned char *out, size_t capacity,
+                                    size_t *size);
 
 #ifdef __cplusplus
 }

@@ -223,15 +223,15 @@ public:
         return b;
     }
     // Forgets the bytes written so far (once they are stored); the coding
-    // goes on. zvdb_writer_empty.
+    // goes on. zvdb_writer_clear.
     void clear() noexcept
     {
         if (writer_)
-            zvdb_writer_empty(writer_);
+            zvdb_writer_clear(writer_);
     }
     // clear() by its name of 1.2.0, which reads as a question (as
     // Bytes::empty() is one).
-    [[deprecated("zvdb::Writer::empty() clears: call clear()")]] void empty() noexcept { clear(); }
+    ZVDB_DEPRECATED("zvdb::Writer::empty() clears: call clear()") void empty() noexcept { clear(); }
 
     zvdb_writer* get() const noexcept { return writer_; }
 
@@ -244,6 +244,52 @@ private:
     }
 
     zvdb_writer* writer_ = nullptr;
+};
+
+// A word list read into the writers of every length as zvpack reads it
+// (zvdb_list_*): feed() its bytes in pieces of any size, then finish().
+// The writers (ZVDB_MAX_LENGTH pointers, Writer::get() of each) must stay
+// until the list is gone; calls, where given, is copied. A status that
+// stops the list throws, there and at every later call; a list moved
+// from throws ZVDB_FINISHED.
+class List {
+public:
+    explicit List(zvdb_writer* const writers[ZVDB_MAX_LENGTH], int flags = 0, const zvdb_list_calls* calls = nullptr)
+    {
+        detail::check(zvdb_list_new(&list_, writers, flags, calls));
+    }
+    List(List&& other) noexcept : list_(std::exchange(other.list_, nullptr)) {}
+    List& operator=(List&& other) noexcept
+    {
+        std::swap(list_, other.list_);
+        return *this;
+    }
+    List(const List&) = delete;
+    List& operator=(const List&) = delete;
+    ~List() { zvdb_list_free(list_); }
+
+    void feed(const void* data, std::size_t size) { detail::check(zvdb_list_feed(live(), data, size)); }
+    void feed(std::string_view bytes) { feed(bytes.data(), bytes.size()); }
+    // The last line, where it has no line end; the writers stay unfinished.
+    void finish() { detail::check(zvdb_list_finish(live())); }
+    std::size_t entries(int length) const noexcept { return list_ ? zvdb_list_entries(list_, length) : 0; }
+    std::size_t lines() const noexcept { return list_ ? zvdb_list_lines(list_) : 0; }
+    // No more of the list is read (a Ctrl-Z, finish, or a stop).
+    bool ended() const noexcept { return !list_ || zvdb_list_ended(list_) != 0; }
+    // 16 or 32 once refused as UTF-16 or UTF-32 (ZVDB_WIDE_TEXT), else 0.
+    int wide() const noexcept { return list_ ? zvdb_list_wide(list_) : 0; }
+
+    zvdb_list* get() const noexcept { return list_; }
+
+private:
+    zvdb_list* live() const
+    {
+        if (!list_)
+            throw Error(ZVDB_FINISHED, "zvdb::List moved from: it reads no more");
+        return list_;
+    }
+
+    zvdb_list* list_ = nullptr;
 };
 
 // The text an entry reads back as (zvdb_fold): "Crème" as "Creme". Throws
@@ -280,7 +326,9 @@ public:
     Words() { detail::check(zvdb_words_new(&words_)); }
     // Every words.1 ... words.40 in folder ("" the current folder), or those
     // of the lengths given (ZVDB_LENGTH_BIT(n) for words.n); a missing
-    // length is empty, a folder that is not there throws.
+    // length is empty, a folder that is not there throws. folder may be a
+    // database archive instead (a file): ZVDB_BAD_FILE, with its name, for
+    // one that is not.
     static Words open(const std::string& folder, unsigned long long lengths = ZVDB_ALL_LENGTHS)
     {
         zvdb_words* words = nullptr;
@@ -289,6 +337,8 @@ public:
             int e = errno;
             detail::throwReadError(folder, e);
         }
+        if (status == ZVDB_BAD_FILE)
+            throw Error(status, folder + ": " + zvdb_status_text(status));
         detail::check(status);
         return Words(words);
     }
@@ -311,6 +361,9 @@ public:
     {
         detail::check(zvdb_words_add_file(live(), data, size, length));
     }
+    // A database archive's entries (copied), after those of their
+    // lengths; throws ZVDB_BAD_FILE, adding nothing, for a bad archive.
+    void add_zip(const void* data, std::size_t size) { detail::check(zvdb_words_add_zip(words_, data, size)); }
     // The entries of that length, duplicates too; length 0: of all.
     std::size_t count(int length = 0) const noexcept { return words_ ? zvdb_words_count(words_, length) : 0; }
     // The entry at index of that length, in file order, valid until the
@@ -410,6 +463,57 @@ private:
     };
 
     zvdb_words* words_ = nullptr;
+};
+
+// A database archive held in memory, verified (zvdb_zip_read): the bytes
+// are not copied, and must outlive it. A bad archive throws ZVDB_BAD_FILE,
+// what() saying what was wrong.
+class Zip {
+public:
+    Zip(const void* data, std::size_t size)
+    {
+        const char* why = "";
+        zvdb_status status = zvdb_zip_read(data, size, data_, sizes_, &why);
+        if (status == ZVDB_BAD_FILE)
+            throw Error(status, std::string(zvdb_status_text(status)) + ": " + why);
+        detail::check(status);
+    }
+    // Whether the archive has words.length.
+    bool has(int length) const noexcept { return length >= 1 && length <= ZVDB_MAX_LENGTH && data_[length - 1]; }
+    // words.length's bytes, empty where there is none; a view into the
+    // archive.
+    std::string_view entry(int length) const noexcept
+    {
+        return has(length) ? std::string_view(reinterpret_cast<const char*>(data_[length - 1]), sizes_[length - 1])
+                           : std::string_view();
+    }
+    // A reader of words.length's entries (none where it is missing).
+    Reader reader(int length) const
+    {
+        std::string_view e = entry(length);
+        return Reader(e.data(), e.size(), length);
+    }
+
+    // The archive of writers (zvdb_zip_write): writers[n - 1], where there
+    // is one, is a finished writer of length n (one moved from counts as
+    // none); at most ZVDB_MAX_LENGTH of them.
+    static std::vector<unsigned char> write(const std::vector<Writer>& writers)
+    {
+        if (writers.size() > ZVDB_MAX_LENGTH)
+            throw Error(ZVDB_BAD_LENGTH);
+        zvdb_writer* w[ZVDB_MAX_LENGTH] = {};
+        for (std::size_t i = 0; i < writers.size(); ++i)
+            w[i] = writers[i].get();
+        std::vector<unsigned char> out(zvdb_zip_size(w));
+        std::size_t size = 0;
+        detail::check(zvdb_zip_write(w, out.data(), out.size(), &size));
+        out.resize(size);
+        return out;
+    }
+
+private:
+    const unsigned char* data_[ZVDB_MAX_LENGTH] = {};
+    std::size_t sizes_[ZVDB_MAX_LENGTH] = {};
 };
 
 }  // namespace zvdb

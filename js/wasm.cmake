@@ -7,7 +7,7 @@
 #   zvdb.wasm           WebAssembly 1.0 and its common extensions: the
 #                       reader's portable path
 #   zvdb-simd128.wasm   the same with SIMD128: the reader's simd128 path
-#                       (lib/rows_simd128.cpp), picked by the package where
+#                       (lib/wasm/rows_simd128.cpp), picked by the package where
 #                       WebAssembly.validate takes it
 set(ZVJS_EXPORTS malloc realloc free zvdb_version zvdb_status_text zvdb_length_from_name zvdb_letters
     zvdb_text_bound

@@ -22,6 +22,8 @@ namespace {
 // The answer, with knownBit set once it is there; 0 before the first ask.
 constexpr unsigned knownBit = 1u << 31;
 unsigned features = 0;
+// What limitCpuFeatures allows.
+unsigned allowedFeatures = ~0u;
 
 unsigned askProcessor()
 {
@@ -43,6 +45,8 @@ unsigned askProcessor()
         CPU_FEATURE_ACTIVE(AVX512_VBMI) && CPU_FEATURE_ACTIVE(AVX512_VBMI2) && CPU_FEATURE_ACTIVE(BMI2) &&
         CPU_FEATURE_ACTIVE(POPCNT))
         found |= cpuAvx512;
+    if (CPU_FEATURE_ACTIVE(PCLMULQDQ) && CPU_FEATURE_ACTIVE(SSE4_1))
+        found |= cpuPclmul;
 #elif ZV_X86_INTRINSICS
     // The compiler's run-time library fills in what cpuid says in a
     // constructor; asking again is harmless where that ran already.
@@ -60,6 +64,8 @@ unsigned askProcessor()
         __builtin_cpu_supports("avx512vbmi2") && __builtin_cpu_supports("bmi2") &&
         __builtin_cpu_supports("popcnt"))  // likewise the 512-bit ones and the mask registers
         found |= cpuAvx512;
+    if (__builtin_cpu_supports("pclmul") && __builtin_cpu_supports("sse4.1"))
+        found |= cpuPclmul;
 #endif
     return found;
 }
@@ -73,7 +79,12 @@ unsigned cpuFeatures()
         f = askProcessor() | knownBit;
         __atomic_store_n(&features, f, __ATOMIC_RELAXED);
     }
-    return f & ~knownBit;
+    return f & ~knownBit & __atomic_load_n(&allowedFeatures, __ATOMIC_RELAXED);
+}
+
+void limitCpuFeatures(unsigned allowed)
+{
+    __atomic_store_n(&allowedFeatures, allowed, __ATOMIC_RELAXED);
 }
 
 }  // namespace zv

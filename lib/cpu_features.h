@@ -51,11 +51,20 @@ enum CpuFeature : unsigned {
     // where the system saves their registers: what the reader's and the
     // writer's avx512 paths need.
     cpuAvx512 = 1u << 4,
+    // PCLMULQDQ with SSE4.1: the CRC-32's carry-less multiply.
+    cpuPclmul = 1u << 5,
 };
 
 // The features this processor runs (0 where the build compiles no kernel
 // for them).
 unsigned cpuFeatures();
+
+// From now on, cpuFeatures() answers as a processor with only the
+// features of allowed among its own would, so that the writers and
+// readers made after take the fastest path such a processor runs (~0u:
+// all of them again). The benchmark measures each path so (bench/paths.cpp);
+// nothing in the library calls it.
+void limitCpuFeatures(unsigned allowed);
 
 // Whether the processor runs every feature of wanted.
 inline bool hasCpuFeatures(unsigned wanted)

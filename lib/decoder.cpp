@@ -21,24 +21,6 @@ constexpr std::size_t chunkSlack = 128;
 
 }  // namespace
 
-[[gnu::noinline]] unsigned char* outputModified(unsigned char* p, int fn, const Entry& e)
-{
-    int mi = 0;
-    for (int fi = 0; fi < fn; ++fi) {
-        char letter = e.frame[fi];
-        for (; mi < e.modifiers && e.modifierOffsets[mi] == fi; ++mi) {
-            ModifierEffect m = modifierEffect(e.modifierCodes[mi]);
-            if (m.printed)
-                *p++ = static_cast<unsigned char>(m.printed);
-            if (m.capital)
-                letter = capitalized(letter);
-        }
-        *p++ = static_cast<unsigned char>(letter);
-    }
-    *p++ = '\n';
-    return p;
-}
-
 namespace {
 
 // Prints the entry of fn letters at p, which has room for its letters, a
@@ -57,7 +39,7 @@ inline unsigned char* output(unsigned char* p, int fn, const Entry& e)
 
 // Reads the bytes [q, end) of a file of word length `length` by the
 // format's reading rule, printing each entry they complete at p; returns
-// where printing goes on, or null when it failed.
+// where printing goes on.
 unsigned char* decodeBlock(const unsigned char* q, const unsigned char* end, int length, Entry& e,
                            int& cursorInOut, unsigned char* p)
 {

@@ -16,9 +16,9 @@ namespace zv {
 // it needs (cpu_features.h) and its chunk kernel (rows.h). plain: by the
 // reading rule a byte at a time (no kernel); the others in chunks of two
 // passes, in plain C++ (portable, rows_portable.cpp), with SSE2
-// (rows_sse2.cpp), with AVX2 (rows_avx2.cpp), with AVX-512
-// (rows_avx512.cpp, on tapes of places) or with WebAssembly's
-// SIMD128 (rows_simd128.cpp, compiled only where it runs, so it needs no
+// (x86/rows_sse2.cpp), with AVX2 (x86/rows_avx2.cpp), with AVX-512
+// (x86/rows_avx512.cpp, on tapes of places) or with WebAssembly's
+// SIMD128 (wasm/rows_simd128.cpp, compiled only where it runs, so it needs no
 // feature asked at run time); a kernel the build does
 // not compile is null. Each gives the same text. The rows run from the
 // slowest to the fastest: a decoder takes the last available, and the

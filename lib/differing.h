@@ -52,7 +52,7 @@ constexpr std::uint64_t withLeadingRepeats(std::uint64_t differ, int from)
 // o, given gapsFit(differ, from) and differ != 0; return the end of what they wrote
 // (at most 8 bytes past it are overwritten). The pending letters then
 // start after the last differing one. One per instruction set, each in
-// its path's file: encoder_ssse3.cpp.
+// its path's file: x86/encoder_ssse3.cpp.
 #if ZV_X86_INTRINSICS
 unsigned char* writeDifferingSsse3(unsigned char* o, const unsigned char* letters, std::uint64_t differ, int from,
                                   int n);

@@ -3,8 +3,9 @@
 // by the table, each differing letter written on its own) and the choice
 // of a path: a writer holds the one setPath gave it (the fastest available
 // by default), and an entry takes that of the writer of its size. The
-// other paths are in encoder_portable.cpp, encoder_sse2.cpp and
-// encoder_ssse3.cpp, and the table of every path in encoder.h.
+// other paths are in encoder_portable.cpp and, for x86, in
+// x86/encoder_sse2.cpp, x86/encoder_ssse3.cpp and x86/encoder_avx512.cpp;
+// the table of every path is in encoder.h.
 // tests/test_encode_paths.cpp holds every available path against plain.
 #include "encoder.h"
 
@@ -99,14 +100,19 @@ const EncodeKernel* kernelOf(EncodePath path)
 // ISO 8859-1 spelling (utf8.h).
 void foldEach(std::string_view entry, Folded& f)
 {
-    // The frame is compared and copied a whole word at a time: the places
-    // past the last letter hold no letter.
-    std::memset(f.letters.data(), 0, wholeFrame);
     std::array<unsigned char, utf8Room(maxLineLength)> spelled;
     if (isUtf8Line(entry)) {
         std::size_t size = fromUtf8(entry, spelled.data());
         entry = std::string_view(reinterpret_cast<const char*>(spelled.data()), size);
     }
+    foldEachLatin(entry, f);
+}
+
+void foldEachLatin(std::string_view entry, Folded& f)
+{
+    // The frame is compared and copied a whole word at a time: the places
+    // past the last letter hold no letter.
+    std::memset(f.letters.data(), 0, wholeFrame);
     int n = 0, m = 0;
     for (char ch : entry) {
         unsigned char t = transliteration[static_cast<unsigned char>(ch)];

@@ -59,11 +59,11 @@ inline constexpr EntryEncoder avx512PaddedEncoder = nullptr;
 // a byte at a time (encoder.cpp); portable: entries of ASCII letters
 // folded eight places to a 64-bit word, in plain C++
 // (encoder_portable.cpp); sse2: folded and compared with the frame sixteen
-// places to a register (encoder_sse2.cpp, encoder_x86.h); ssse3: as sse2,
+// places to a register (x86/encoder_sse2.cpp, x86/encoder_x86.h); ssse3: as sse2,
 // and the letters that differ from the frame written all at once
-// (encoder_ssse3.cpp); avx512: an entry of letters and spaces, apostrophes
+// (x86/encoder_ssse3.cpp); avx512: an entry of letters and spaces, apostrophes
 // and hyphens, ASCII or ISO 8859-1, folded and written whole in one
-// register, every other the ssse3 way (encoder_avx512.cpp). Every path
+// register, every other the ssse3 way (x86/encoder_avx512.cpp). Every path
 // writes the same bytes. The rows run from the slowest to the
 // fastest: a writer takes the last available, and the tests hold each
 // against plain. A new kernel is a value of EncodePath, a row and a file.

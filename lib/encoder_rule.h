@@ -1,7 +1,8 @@
 // The writing rule (format.h) as every encoder path shares it: an entry
 // folded to codes, and the bytes written for it against the frame of its
-// length. encoder.cpp holds the rule a byte at a time and the portable
-// path; encoder_sse2.cpp the x86 paths. Internal to the encoder's files.
+// length. encoder.cpp holds the rule a byte at a time, encoder_portable.cpp
+// the portable path, and x86/ the x86 paths (x86/encoder_x86.h the fold and
+// compare of the sse2 and ssse3 ones). Internal to the encoder's files.
 #ifndef ZV_ENCODER_RULE_H
 #define ZV_ENCODER_RULE_H
 
@@ -35,6 +36,10 @@ struct Folded {
 // fast fold is held against. The places of f.letters past the last letter,
 // up to wholeFrame, hold no letter.
 void foldEach(std::string_view entry, Folded& f);
+
+// foldEach of an entry read as ISO 8859-1 whatever its bytes: a line
+// whose encoding was decided before it was changed (spelt out, list.cpp).
+void foldEachLatin(std::string_view entry, Folded& f);
 
 // Writes an entry against the frame of its length. Letters that repeat the
 // frame are passed over; how many since the last byte written, the pending

@@ -1,6 +1,6 @@
 // The parts of reading a chunk in two passes that every instruction set
-// shares (rows.h): the first pass a byte at a time, and the modifiers of an
-// entry.
+// shares (rows.h): the first pass a byte at a time, the modifiers of an
+// entry, and an entry with modifiers printed by the rule.
 #include "rows.h"
 
 #include <bit>
@@ -8,13 +8,31 @@
 
 namespace zv {
 
+[[gnu::noinline]] unsigned char* outputModified(unsigned char* p, int fn, const Entry& e)
+{
+    int mi = 0;
+    for (int fi = 0; fi < fn; ++fi) {
+        char letter = e.frame[fi];
+        for (; mi < e.modifiers && e.modifierOffsets[mi] == fi; ++mi) {
+            ModifierEffect m = modifierEffect(e.modifierCodes[mi]);
+            if (m.printed)
+                *p++ = static_cast<unsigned char>(m.printed);
+            if (m.capital)
+                letter = capitalized(letter);
+        }
+        *p++ = static_cast<unsigned char>(letter);
+    }
+    *p++ = '\n';
+    return p;
+}
+
 int spreadChunk(const unsigned char* q, int n, int& cursorInOut, Rows& r)
 {
     int cursor = cursorInOut;
     int k = 0;
-    r.bytes = chunkLength(n);
+    const auto bytes = static_cast<std::size_t>(chunkLength(n));
     r.modifierBytes = {};
-    for (std::size_t i = 0; i < static_cast<std::size_t>(r.bytes); ++i) {
+    for (std::size_t i = 0; i < bytes; ++i) {
         unsigned char c = q[i];
         r.modifierBytes[i / 64] |= std::uint64_t{isModifierByte(c)} << (i % 64);
         cursor += byteOffset(c);
@@ -34,7 +52,7 @@ int spreadChunk(const unsigned char* q, int n, int& cursorInOut, Rows& r)
 // Calls take(i) for each modifier byte i of entry k among left, in file
 // order, and takes them out of left with those of the entries before.
 template <class Take>
-void forEachModifier(const Rows& r, int k, ModifiersLeft& left, Take take)
+void forEachModifier(const ChunkBytes& r, int k, ModifiersLeft& left, Take take)
 {
     for (std::uint64_t& bits : left) {
         std::size_t base = static_cast<std::size_t>(&bits - left.data()) * 64;
@@ -48,7 +66,7 @@ void forEachModifier(const Rows& r, int k, ModifiersLeft& left, Take take)
     }
 }
 
-void collectModifiers(const unsigned char* q, const Rows& r, int k, Entry& e, ModifiersLeft& left)
+void collectModifiers(const unsigned char* q, const ChunkBytes& r, int k, Entry& e, ModifiersLeft& left)
 {
     if (k > 0)
         e.modifiers = 0;  // those pending belong to the first entry
@@ -61,7 +79,7 @@ void collectModifiers(const unsigned char* q, const Rows& r, int k, Entry& e, Mo
     });
 }
 
-unsigned char* printModifiedRow(unsigned char* p, int n, const unsigned char* q, const Rows& r, int k,
+unsigned char* printModifiedRow(unsigned char* p, int n, const unsigned char* q, const ChunkBytes& r, int k,
                                 const char* frame, ModifiersLeft& left)
 {
     // Room to copy a whole frame's worth from any place.

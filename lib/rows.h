@@ -10,12 +10,14 @@
 // place, a capital at its place among the row's capitals, any other
 // modifier at the row's drop place; a row holds 0 where nothing fell.
 // spreadChunk does it a byte at a time; spreadChunkWith (rows_spread.h),
-// for SSE2 and AVX2, computes the places a register (16 or 32 bytes) at a
-// time, a running sum of offsets and letters divided by the length, and
-// only drops the bytes one by one.
+// for SSE2, SIMD128 and AVX2, computes the places a register (16 or 32
+// bytes) at a time, a running sum of offsets and letters divided by the
+// length, and only drops the bytes one by one. (The avx512 kernel,
+// x86/rows_avx512.cpp, lays the letters on a tape of places instead.)
 //
 // The second pass (a kernel per instruction set: rows_portable.cpp,
-// rows_sse2.cpp, rows_avx2.cpp, around rows_kernel.h) builds each entry
+// x86/rows_sse2.cpp, x86/rows_avx2.cpp, wasm/rows_simd128.cpp, around
+// rows_kernel.h; x86/rows_avx512.cpp over its tape) builds each entry
 // from the one before by taking the letters of its row, makes the letters
 // under its capitals upper case, and prints it with its line end. An entry
 // with any other modifier prints from its bytes a run of letters at a time
@@ -45,8 +47,8 @@ struct Entry {
     std::array<unsigned char, maxModifiers> modifierOffsets;
 };
 
-// Prints an entry of fn letters with modifiers at p; returns the end of
-// what it printed.
+// Prints an entry of fn letters with modifiers at p, by the reading rule
+// (rows.cpp); returns the end of what it printed.
 unsigned char* outputModified(unsigned char* p, int fn, const Entry& e);
 
 // The bytes read in one go by two passes: at most chunkBytes, fewer for
@@ -93,32 +95,27 @@ constexpr int rowSlot(unsigned char byte, int place)
     return !isModifierByte(byte) ? place : isCapitalByte(byte) ? capitals + place : dropPlace;
 }
 
-struct Rows {
+// What every kernel's first pass finds of a chunk's bytes, for the
+// modifiers the second pass prints (collectModifiers, printModifiedRow).
+struct ChunkBytes {
+    // Each byte's entry and place, for the chunk's bytes (a kernel may
+    // fill them for the modifier bytes alone).
+    std::array<unsigned char, chunkBytes> entry;
+    std::array<unsigned char, chunkBytes> place;
+    // Bit i of word i / 64 set where byte i is a modifier.
+    std::array<std::uint64_t, chunkBytes / 64> modifierBytes;
+};
+
+// The scratch of the kernels that drop each byte into a row of its entry,
+// kept in the decoder from chunk to chunk.
+struct Rows : ChunkBytes {
     // Row k for entry k of the chunk; the second pass clears each row it
     // reads, so they are all 0 between chunks.
     alignas(32) std::array<std::array<unsigned char, rowBytes>, chunkBytes + 1> rows{};
-    // Each byte's entry and place, for the chunk's bytes.
-    std::array<unsigned char, chunkBytes> entry;
-    std::array<unsigned char, chunkBytes> place;
-    int bytes = 0;  // chunkLength(n)
-    // Bit i of word i / 64 set where byte i is a modifier.
-    std::array<std::uint64_t, chunkBytes / 64> modifierBytes;
-    // rows_avx512.cpp's letters at their places from the start of the
-    // chunk's first entry: a chunk's places stay below n + 8 * chunkBytes
-    // (the cursor starts at n at most, and a byte moves it by at most 8),
-    // and an entry's load reads 64 places from below that.
-    alignas(64) std::array<unsigned char, 1152> tape;
 };
-static_assert(maxWordLength + 8 * chunkBytes + 64 <= sizeof(Rows::tape));
 
 // The modifier bytes of a chunk not yet printed, in file order.
 using ModifiersLeft = std::array<std::uint64_t, chunkBytes / 64>;
-
-// The most one chunk prints: each entry it completes with its line end,
-// and every modifier it holds or that was pending before it, and room for
-// a whole register past the end.
-inline constexpr std::size_t chunkPrinted =
-    (chunkBytes + 1) * (maxWordLength + 1) + chunkBytes + maxModifiers + 64;
 
 // First pass over the chunkLength(n) bytes at q of a file of length n (2
 // or more), cursor the cursor before them: fills the rows and returns the
@@ -130,21 +127,22 @@ int spreadChunk(const unsigned char* q, int n, int& cursor, Rows& r);
 // pending from before for the first. left holds the modifier bytes of the
 // chunk from entry k's on (and perhaps of entries before it); those up to
 // entry k's last are taken.
-void collectModifiers(const unsigned char* q, const Rows& r, int k, Entry& e, ModifiersLeft& left);
+void collectModifiers(const unsigned char* q, const ChunkBytes& r, int k, Entry& e, ModifiersLeft& left);
 
 // Prints entry k of the chunk at q, of n letters in frame (64 places),
 // with the modifiers among its bytes, none pending from before, taken from
 // left as collectModifiers does; returns the end of what it printed (up
 // to 40 bytes past it are overwritten). This is outputModified's result,
 // printed a run of letters at a time.
-unsigned char* printModifiedRow(unsigned char* p, int n, const unsigned char* q, const Rows& r, int k,
+unsigned char* printModifiedRow(unsigned char* p, int n, const unsigned char* q, const ChunkBytes& r, int k,
                                 const char* frame, ModifiersLeft& left);
 
 // Both passes over the chunkLength(n) bytes at q, one kernel per instruction
 // set: prints the entries the chunk completes at p, and leaves the cursor
 // and the open entry in cursor and e, with its letters and modifiers so
-// far, as the reading rule would. Returns the end of what it printed (at
-// most chunkPrinted bytes).
+// far, as the reading rule would; r is the decoder's, for the kernels that
+// drop bytes into rows. Returns the end of what it printed (within
+// textBound of the chunk's bytes, decoder.h).
 using ChunkKernel = unsigned char* (*)(const unsigned char* q, int n, int& cursor, Rows& r, Entry& e,
                                        unsigned char* p);
 unsigned char* readChunkPortable(const unsigned char* q, int n, int& cursor, Rows& r, Entry& e,

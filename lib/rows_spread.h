@@ -1,8 +1,9 @@
 // The first pass of reading a chunk (rows.h), a register of bytes at a
-// time, written once for every register width: rows_sse2.cpp (16 bytes)
-// and rows_avx2.cpp (32) instantiate it, as rows_kernel.h is for the
-// second pass. It computes what spreadChunk (rows.cpp) does a byte at a
-// time; it needs what its file's target gives (SSE2, AVX2), is chosen with
+// time, written once for every register width: x86/rows_sse2.cpp and
+// wasm/rows_simd128.cpp (16 bytes) and x86/rows_avx2.cpp (32) instantiate
+// it, as rows_kernel.h is for the second pass. It computes what
+// spreadChunk (rows.cpp) does a byte at a time; it needs what its file's
+// target gives (SSE2, SIMD128, AVX2), is chosen with
 // that file's kernel, and tests/test_decode_paths.cpp holds each against
 // the plain reading rule.
 //
@@ -59,8 +60,7 @@ ZV_ROWS_TARGET int spreadChunkWith(const unsigned char* q, int n, int& cursor, R
     // Each byte's row and slot in it, as one index into the rows, and code.
     alignas(32) std::array<unsigned short, chunkBytes> at;
     alignas(32) std::array<unsigned char, chunkBytes> code;
-    r.bytes = chunkLength(n);
-    const auto bytes = static_cast<std::size_t>(r.bytes);
+    const auto bytes = static_cast<std::size_t>(chunkLength(n));
     r.modifierBytes = {};
     for (std::size_t i = 0; i < bytes; i += width) {
         Reg x = L::load(q + i);

@@ -6,6 +6,7 @@
 #include "zvdb.h"
 
 #include <cstddef>
+#include <cstdint>
 #include <cstdio>
 
 namespace zv {
@@ -20,6 +21,12 @@ zvdb_status readWhole(std::FILE* f, unsigned char*& bytes, std::size_t& size);
 // set (ENOENT where nothing has the name).
 enum class PathKind { regular, folder, other };
 int pathKind(const char* path, PathKind& kind);
+
+// Opens the regular file at path for reading, and gives its size now:
+// anything else is refused unopened where the system can tell, so that a
+// FIFO cannot keep the call waiting: null with errno EISDIR for a folder,
+// EINVAL for the others, errno's own reason where it cannot be opened.
+std::FILE* openRegular(const char* path, std::uint64_t& size);
 
 // Reads the regular file at path whole into bytes (std::free; null for a
 // file of no bytes) and size, reading no more than it holds. Anything else

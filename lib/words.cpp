@@ -30,6 +30,7 @@
 #include "format.h"
 #include "loads.h"
 #include "whole_file.h"
+#include "zip.h"
 
 #include <algorithm>
 #include <atomic>
@@ -538,6 +539,8 @@ zvdb_status zvdb_words_open(zvdb_words** words, const char* folder)
 
 zvdb_status zvdb_words_open_lengths(zvdb_words** words, const char* folder, unsigned long long lengths)
 {
+    if (zv::isArchivePath(folder))
+        return zv::openArchive(words, folder, lengths);
     *words = nullptr;
     // The folder first: one that is not there is an error, not an empty set.
     zv::PathKind kind;

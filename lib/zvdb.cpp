@@ -198,31 +198,25 @@ int notRegular(PathKind kind) { return kind == PathKind::folder ? EISDIR : EINVA
 
 #if defined(_WIN32)
 // Windows names no FIFO in a folder: the kind is asked by name, then the
-// file read through the C library.
-zvdb_status readRegular(const char* path, unsigned char*& bytes, std::size_t& size)
+// file opened through the C library.
+std::FILE* openRegular(const char* path, std::uint64_t& size)
 {
-    bytes = nullptr;
-    size = 0;
-    PathKind kind;
-    if (pathKind(path, kind) != 0)
-        return ZVDB_READ_ERROR;
-    if (kind != PathKind::regular) {
-        errno = notRegular(kind);
-        return ZVDB_READ_ERROR;
+    struct _stat64 st;
+    if (::_stat64(path, &st) != 0)
+        return nullptr;
+    if ((st.st_mode & _S_IFMT) != _S_IFREG) {
+        errno = notRegular((st.st_mode & _S_IFMT) == _S_IFDIR ? PathKind::folder : PathKind::other);
+        return nullptr;
     }
-    std::FILE* f = std::fopen(path, "rb");
-    if (!f)
-        return ZVDB_READ_ERROR;
-    return readWhole(f, bytes, size);
+    size = static_cast<std::uint64_t>(st.st_size);
+    return std::fopen(path, "rb");
 }
 #else
 // Opened without waiting (a FIFO opened for reading would wait for a
 // writer), its kind asked of what was opened, so that nothing can take the
-// name's place between the two; then read by its size.
-zvdb_status readRegular(const char* path, unsigned char*& bytes, std::size_t& size)
+// name's place between the two.
+std::FILE* openRegular(const char* path, std::uint64_t& size)
 {
-    bytes = nullptr;
-    size = 0;
     int flags = O_RDONLY | O_NONBLOCK;
 #ifdef O_CLOEXEC
     flags |= O_CLOEXEC;
@@ -232,47 +226,62 @@ zvdb_status readRegular(const char* path, unsigned char*& bytes, std::size_t& si
         fd = ::open(path, flags);
     while (fd < 0 && errno == EINTR);
     if (fd < 0)
-        return ZVDB_READ_ERROR;
+        return nullptr;
     struct stat st;
-    zvdb_status status = ZVDB_OK;
     int e = 0;
-    if (::fstat(fd, &st) != 0) {
-        status = ZVDB_READ_ERROR, e = errno;
-    } else if (!S_ISREG(st.st_mode)) {
-        status = ZVDB_READ_ERROR, e = notRegular(S_ISDIR(st.st_mode) ? PathKind::folder : PathKind::other);
-    } else if (static_cast<std::uintmax_t>(st.st_size) >= SIZE_MAX) {
-        status = ZVDB_NO_MEMORY;
-    } else {
-        // The size it has now, and a byte more to see the end (a file that
-        // grows meanwhile is read to its end).
-        std::size_t capacity = static_cast<std::size_t>(st.st_size) + 1;
-        bytes = static_cast<unsigned char*>(std::malloc(capacity));
-        for (;;) {
-            if (!bytes) {
-                status = ZVDB_NO_MEMORY;
-                break;
-            }
-            ssize_t k = ::read(fd, bytes + size, capacity - size);
-            if (k < 0 && errno == EINTR)
-                continue;
-            if (k < 0) {
-                status = ZVDB_READ_ERROR, e = errno;
-                break;
-            }
-            if (k == 0)
-                break;
-            size += static_cast<std::size_t>(k);
-            if (size == capacity) {
-                std::size_t more = capacity < SIZE_MAX / 2 ? 2 * capacity : SIZE_MAX;
-                auto* grown = more > capacity ? static_cast<unsigned char*>(std::realloc(bytes, more)) : nullptr;
-                if (!grown)
-                    std::free(bytes);
-                bytes = grown;
-                capacity = more;
-            }
-        }
+    if (::fstat(fd, &st) != 0)
+        e = errno;
+    else if (!S_ISREG(st.st_mode))
+        e = notRegular(S_ISDIR(st.st_mode) ? PathKind::folder : PathKind::other);
+    std::FILE* f = e ? nullptr : ::fdopen(fd, "rb");
+    if (!f) {
+        e = e ? e : errno;
+        ::close(fd);
+        errno = e;
+        return nullptr;
     }
-    ::close(fd);
+    size = static_cast<std::uint64_t>(st.st_size);
+    return f;
+}
+#endif
+
+zvdb_status readRegular(const char* path, unsigned char*& bytes, std::size_t& size)
+{
+    bytes = nullptr;
+    size = 0;
+    std::uint64_t now = 0;
+    std::FILE* f = openRegular(path, now);
+    if (!f)
+        return ZVDB_READ_ERROR;
+    if (now >= SIZE_MAX) {
+        std::fclose(f);
+        return ZVDB_NO_MEMORY;
+    }
+    // The size it has now, and a byte more to see the end (a file that
+    // grows meanwhile is read to its end).
+    std::size_t capacity = static_cast<std::size_t>(now) + 1;
+    bytes = static_cast<unsigned char*>(std::malloc(capacity));
+    zvdb_status status = ZVDB_OK;
+    for (;;) {
+        if (!bytes) {
+            status = ZVDB_NO_MEMORY;
+            break;
+        }
+        std::size_t k = std::fread(bytes + size, 1, capacity - size, f);
+        size += k;
+        if (size < capacity)
+            break;
+        std::size_t more = capacity < SIZE_MAX / 2 ? 2 * capacity : SIZE_MAX;
+        auto* grown = more > capacity ? static_cast<unsigned char*>(std::realloc(bytes, more)) : nullptr;
+        if (!grown)
+            std::free(bytes);
+        bytes = grown;
+        capacity = more;
+    }
+    int e = 0;
+    if (status == ZVDB_OK && std::ferror(f))
+        status = ZVDB_READ_ERROR, e = errno;
+    std::fclose(f);
     if (status != ZVDB_OK) {
         std::free(bytes);
         bytes = nullptr;
@@ -281,7 +290,6 @@ zvdb_status readRegular(const char* path, unsigned char*& bytes, std::size_t& si
     }
     return status;
 }
-#endif
 
 }  // namespace zv
 
@@ -353,6 +361,8 @@ const char* zvdb_status_text(zvdb_status status)
     case ZVDB_TOO_LONG: return "entry of more than 40 letters or more than 1022 bytes";
     case ZVDB_READ_ERROR: return "file could not be opened or read";
     case ZVDB_FINISHED: return "writer already finished";
+    case ZVDB_BAD_FILE: return "not a database archive, or damaged";
+    case ZVDB_WIDE_TEXT: return "a list in UTF-16 or UTF-32, to be converted to UTF-8 first";
     }
     return "unknown status";
 }
@@ -679,9 +689,14 @@ const unsigned char* zvdb_writer_bytes(const zvdb_writer* w, size_t* size)
     return w->bytes;
 }
 
-void zvdb_writer_empty(zvdb_writer* w)
+void zvdb_writer_clear(zvdb_writer* w)
 {
     w->used = 0;
+}
+
+void zvdb_writer_empty(zvdb_writer* w)
+{
+    zvdb_writer_clear(w);
 }
 
 void zvdb_writer_free(zvdb_writer* w)

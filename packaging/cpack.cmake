@@ -75,6 +75,11 @@ This package holds the headers zvdb.h (C) and zvdb.hpp (C++17), the
 static library, zvdb.pc for pkg-config, the CMake package (zvdb::zvdb)
 and the manual zvdb(3).")
 
+# The Python module's package, where it is built.
+if(ZV_PYTHON_PACKAGE)
+  include(${PROJECT_SOURCE_DIR}/python/package.cmake)
+endif()
+
 # Debian's policy: man pages and the changelog gzipped with -9n, in the
 # staging folder only, so that `cmake --install` still installs plain pages.
 set(CPACK_PRE_BUILD_SCRIPTS ${ZV_PACKAGING_DIR}/compress.cmake)

@@ -90,9 +90,8 @@ int openFile(PackRun& run, EncodeState* s, int len)
 
 }  // namespace
 
-void openall(PackRun& run, int listFd)
+void openall(PackRun& run)
 {
-    openText(run.list, listFd);
     for (int len = 1; len <= maxWordLength; ++len) {
         zvdb_writer*& w = run.writers[len - 1];
         zvdb_writer_free(w);
@@ -137,7 +136,7 @@ void output(PackRun& run, int len)
     const unsigned char* bytes = zvdb_writer_bytes(esp->writer, &used);
     if (writeAll(esp->fd, bytes, used) != used)
         writeFailed(run);
-    zvdb_writer_empty(esp->writer);
+    zvdb_writer_clear(esp->writer);
 }
 
 void closeall(PackRun& run)

@@ -25,7 +25,6 @@
 #define ZV_LENGTHSTATE_H
 
 #include "format.h"
-#include "textin.h"
 #include "zvdb.h"
 
 #include <array>
@@ -50,7 +49,8 @@ using TemporaryName = std::array<char, 64>;
 // One zvpack run: the list it reads, and for each length its state, its
 // writer and its temporary file.
 struct PackRun {
-    TextInput list;
+    // The list's bytes as read, a block at a time.
+    std::array<unsigned char, 1 << 16> listBlock;
     std::array<EncodeState, maxWordLength> encodeStateCache;
     // Each length's writer, for zvdb_writers_add.
     std::array<zvdb_writer*, maxWordLength> writers{};
@@ -69,10 +69,9 @@ struct PackRun {
     unsigned newFileMode = 0666;
 };
 
-// Opens what the run works with: the list on listFd for reading, and a
-// writer for every length, each state reset and the ring empty. No
-// database file is opened before its length's first entry.
-void openall(PackRun& run, int listFd);
+// Makes a writer for every length, each state reset and the ring empty.
+// No database file is opened before its length's first entry.
+void openall(PackRun& run);
 
 // Takes s out of the ring, and puts it in at the head.
 inline void unlinkFromRing(EncodeState* s)
@@ -112,18 +111,6 @@ inline EncodeState* encache(PackRun& run, int len)
 // Writes the bytes the writer of len holds to its file, opening it if need
 // be, and empties the writer.
 void output(PackRun& run, int len);
-
-// After an entry of len letters was coded: its file is created at the
-// first, and its bytes are written once the writer holds a buffer full.
-inline void entryWritten(PackRun& run, int len)
-{
-    EncodeState& s = run.encodeStateCache[len - 1];
-    s.lastUse = ++run.encodeStateUses;
-    std::size_t used = 0;
-    zvdb_writer_bytes(s.writer, &used);
-    if (!s.created || used >= databaseBufferSize)
-        output(run, len);
-}
 
 // Writes the closing bytes and what every writer still holds, and closes
 // every file; after the last entry.

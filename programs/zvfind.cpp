@@ -105,6 +105,11 @@ struct Paths {
         if (size && given[size - 1] != '/' && given[size - 1] != '\\')
             path[at++] = '/';
     }
+    bool isFolder() const
+    {
+        struct stat st;
+        return ::stat(folder, &st) == 0 && S_ISDIR(st.st_mode);
+    }
     const char* of(int n)
     {
         std::snprintf(path + at, sizeof "words.40", "words.%d", n);
@@ -112,9 +117,11 @@ struct Paths {
     }
 };
 
-// Whether any words.N is there.
+// Whether any words.N is there (an archive, which was read, holds one).
 bool anyFile(Paths& paths)
 {
+    if (!paths.isFolder())
+        return true;
     struct stat st;
     for (int n = 1; n <= ZVDB_MAX_LENGTH; ++n)
         if (::stat(paths.of(n), &st) == 0)
@@ -122,27 +129,28 @@ bool anyFile(Paths& paths)
     return false;
 }
 
-// The set of the lengths asked in folder; ends the run, naming what it
-// could not read, for a folder that is not there or a file that cannot be
-// read.
+// The set of the lengths asked in folder (or a database archive); ends the
+// run, naming what it could not read, for a folder that is not there or a
+// file that cannot be read.
 zvdb_words* openSet(Paths& paths, const char* folder, unsigned long long lengths)
 {
-    struct stat st;
-    if (::stat(paths.folder, &st) != 0)
-        failWith("%s: %s", paths.folder, std::strerror(errno));
-    if (!S_ISDIR(st.st_mode))
-        failWith("%s: not a folder", paths.folder);
     zvdb_words* words = nullptr;
     zvdb_status status = zvdb_words_open_lengths(&words, folder, lengths);
+    int e = errno;
     if (status == ZVDB_OK)
         return words;
+    if (status == ZVDB_BAD_FILE)
+        failWith("%s: not a folder, nor a database archive", paths.folder);
     if (status != ZVDB_READ_ERROR)
         failWith("%s", zvdb_status_text(status));
+    // A folder that is not there, or an archive that cannot be read.
+    struct stat st;
+    if (!paths.isFolder())
+        failWith("%s: %s", paths.folder, std::strerror(e));
     // The set does not say which file it could not read: each length is
     // opened alone until one fails. A name the system cannot even look up
     // (a folder that may not be searched) is the folder's fault, not the
     // file's.
-    int e = errno;
     for (int n = 1; n <= ZVDB_MAX_LENGTH; ++n) {
         if (!(lengths & ZVDB_LENGTH_BIT(n)))
             continue;

@@ -253,10 +253,33 @@ TempDir::TempDir()
     path_ = name;
 }
 
+namespace {
+
+// Gives the owner every bit on dir and each folder below it, so that the
+// owner can list and empty them: a test may leave a folder of mode 0300,
+// which no user but root can list.
+void openToOwner(const fs::path& dir)
+{
+    std::error_code ec;
+    fs::permissions(dir, fs::perms::owner_all, fs::perm_options::add, ec);
+    for (const fs::directory_entry& e : fs::directory_iterator(dir, ec))
+        if (e.is_directory(ec) && !e.is_symlink(ec))
+            openToOwner(e.path());
+}
+
+}  // namespace
+
 TempDir::~TempDir()
 {
     std::error_code ec;
     fs::remove_all(path_, ec);
+    if (ec) {
+        openToOwner(path_);
+        ec.clear();
+        fs::remove_all(path_, ec);
+    }
+    if (ec)
+        ADD_FAILURE() << "cannot remove " << path_ << ": " << ec.message();
 }
 
 std::string readFile(const fs::path& path)

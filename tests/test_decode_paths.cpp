@@ -62,21 +62,31 @@ std::string readEntries(const std::string& file, int n)
     return lines;
 }
 
-// Every available fast path, and the library's reader, print what plain
-// does, for every length.
-void expectSameOnEveryPath(const std::string& file, const std::string& what)
-{
-    SCOPED_TRACE(what);
-    for (int n = 1; n <= zv::maxWordLength; ++n) {
-        std::string plain = decoded(file, n, DecodePath::plain);
-        for (DecodePath path : zv::decodePaths) {
-            if (path == DecodePath::plain || !zv::available(path))
-                continue;
-            ASSERT_EQ(decoded(file, n, path), plain) << zv::name(path) << ", length " << n;
-        }
-        ASSERT_EQ(readEntries(file, n), plain) << "zvdb_reader_next, length " << n;
+// Each of zv::decodePaths, a test each, skipped where this build or
+// processor lacks it; for plain, the library's reader an entry at a time.
+class Decode : public testing::TestWithParam<DecodePath> {
+protected:
+    void SetUp() override
+    {
+        if (!zv::available(GetParam()))
+            GTEST_SKIP() << "no " << zv::name(GetParam()) << " path in this build on this processor";
     }
-}
+
+    // The path (or, for plain, zvdb_reader_next) prints what plain does,
+    // for every length.
+    void expectSameAsPlain(const std::string& file, const std::string& what)
+    {
+        SCOPED_TRACE(what);
+        const DecodePath path = GetParam();
+        for (int n = 1; n <= zv::maxWordLength; ++n) {
+            std::string plain = decoded(file, n, DecodePath::plain);
+            if (path == DecodePath::plain)
+                ASSERT_EQ(readEntries(file, n), plain) << "zvdb_reader_next, length " << n;
+            else
+                ASSERT_EQ(decoded(file, n, path), plain) << zv::name(path) << ", length " << n;
+        }
+    }
+};
 
 // Bytes with the frequencies the builder's files have: mostly letters with
 // small offsets, a capital now and then, another modifier more rarely, and
@@ -102,24 +112,24 @@ TEST(DecodePaths, PlainAndPortableRunEverywhere)
     EXPECT_TRUE(zv::available(zv::fastestDecodePath()));
 }
 
-TEST(DecodePaths, AgreeOnSizesAroundChunksAndBlocks)
+TEST_P(Decode, AgreeOnSizesAroundChunksAndBlocks)
 {
     std::mt19937 random(9);
     for (std::size_t size : {0, 1, 7, 127, 128, 129, 255, 256, 257, 1000, 65535, 65536, 65537, 140000})
-        expectSameOnEveryPath(likeABuiltFile(random, size, false), "size " + std::to_string(size));
+        expectSameAsPlain(likeABuiltFile(random, size, false), "size " + std::to_string(size));
 }
 
-TEST(DecodePaths, AgreeOnEveryByte)
+TEST_P(Decode, AgreeOnEveryByte)
 {
     std::mt19937 random(17);
     std::string file;
     for (int i = 0; i < 5000; ++i)
         file.push_back(static_cast<char>(random()));
-    expectSameOnEveryPath(file, "random bytes");
-    expectSameOnEveryPath(likeABuiltFile(random, 30000, true), "with never-written bytes");
+    expectSameAsPlain(file, "random bytes");
+    expectSameAsPlain(likeABuiltFile(random, 30000, true), "with never-written bytes");
 }
 
-TEST(DecodePaths, AgreeOnModifiersAcrossChunksAndBeyondWhatAnEntryKeeps)
+TEST_P(Decode, AgreeOnModifiersAcrossChunksAndBeyondWhatAnEntryKeeps)
 {
     std::mt19937 random(23);
     struct Case {
@@ -144,17 +154,20 @@ TEST(DecodePaths, AgreeOnModifiersAcrossChunksAndBeyondWhatAnEntryKeeps)
          }()},
     };
     for (const Case& c : cases)
-        expectSameOnEveryPath(c.file, c.name);
+        expectSameAsPlain(c.file, c.name);
 }
 
-TEST(DecodePaths, AgreeOnFilesZvpackWrote)
+TEST_P(Decode, AgreeOnFilesZvpackWrote)
 {
     std::string list = debianList("american-english");
     if (list.empty())
         GTEST_SKIP() << "no Debian word list";
     TempDir dir;
     for (const auto& [n, file] : packList(list, dir.path()))
-        expectSameOnEveryPath(file, "words." + std::to_string(n));
+        expectSameAsPlain(file, "words." + std::to_string(n));
 }
+
+INSTANTIATE_TEST_SUITE_P(Paths, Decode, testing::ValuesIn(zv::decodePaths),
+                         [](const testing::TestParamInfo<DecodePath>& info) { return std::string(zv::name(info.param)); });
 
 }  // namespace

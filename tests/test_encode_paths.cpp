@@ -125,15 +125,23 @@ std::map<int, std::string> packedBy(const std::string& list, EncodePath path, Wa
     return files;
 }
 
-// Every path, each way, against the plain path in place.
-void expectSameOnEveryPath(const std::string& list, const std::string& what,
+// Each of zv::encodePaths, a test each, skipped where this build or
+// processor lacks it.
+class Encode : public testing::TestWithParam<EncodePath> {
+protected:
+    void SetUp() override
+    {
+        if (!zv::available(GetParam()))
+            GTEST_SKIP() << "no " << zv::name(GetParam()) << " path in this build on this processor";
+    }
+
+    // The path, each way, against the plain path in place.
+    void expectSameAsPlain(const std::string& list, const std::string& what,
                            std::initializer_list<Way> ways = {Way::inPlace, Way::byLetters, Way::padded})
-{
-    SCOPED_TRACE(what);
-    std::map<int, std::string> plain = packedBy(list, EncodePath::plain, Way::inPlace);
-    for (EncodePath path : zv::encodePaths) {
-        if (!zv::available(path))
-            continue;
+    {
+        SCOPED_TRACE(what);
+        const EncodePath path = GetParam();
+        std::map<int, std::string> plain = packedBy(list, EncodePath::plain, Way::inPlace);
         for (Way way : ways) {
             if (path == EncodePath::plain && way == Way::inPlace)
                 continue;
@@ -144,7 +152,7 @@ void expectSameOnEveryPath(const std::string& list, const std::string& what,
                     << "path " << zv::name(path) << ", " << name(way) << ": words." << n << " differs";
         }
     }
-}
+};
 
 TEST(EncodePaths, PlainAndPortableRunEverywhere)
 {
@@ -176,27 +184,27 @@ std::string nearCopies(std::mt19937& random, int lines, bool modifiers)
     return list;
 }
 
-TEST(EncodePaths, AgreeOnDebiansLists)
+TEST_P(Encode, AgreeOnDebiansLists)
 {
     for (const char* name : {"american-english", "ngerman", "french"}) {
         std::string list = debianList(name);
         if (!list.empty())
-            expectSameOnEveryPath(list, name);
+            expectSameAsPlain(list, name);
     }
 }
 
-TEST(EncodePaths, AgreeOnNearCopies)
+TEST_P(Encode, AgreeOnNearCopies)
 {
     std::mt19937 random(5);
-    expectSameOnEveryPath(nearCopies(random, 60000, false), "letters and capitals first");
-    expectSameOnEveryPath(nearCopies(random, 60000, true), "with other modifiers");
+    expectSameAsPlain(nearCopies(random, 60000, false), "letters and capitals first");
+    expectSameAsPlain(nearCopies(random, 60000, true), "with other modifiers");
 }
 
 // Every byte from 0x80 up (accented letters lower and upper case, the
 // Windows-1252 letters, bytes of no letter) at the first, a middle and the
 // last place of entries of the lengths around the fold's 16 and 32 places,
 // each after an entry of the same length without it and before a repeat.
-TEST(EncodePaths, AgreeOnEveryHighByteAtEveryKindOfPlace)
+TEST_P(Encode, AgreeOnEveryHighByteAtEveryKindOfPlace)
 {
     std::string list;
     for (std::size_t n : {1, 2, 15, 16, 17, 31, 32, 33})
@@ -211,10 +219,10 @@ TEST(EncodePaths, AgreeOnEveryHighByteAtEveryKindOfPlace)
                     list += entry + '\n';
                 }
             }
-    expectSameOnEveryPath(list, "high bytes");
+    expectSameAsPlain(list, "high bytes");
 }
 
-TEST(EncodePaths, AgreeOnLongGapsAndCarriedCounts)
+TEST_P(Encode, AgreeOnLongGapsAndCarriedCounts)
 {
     std::string list;
     for (int n : {8, 9, 15, 16, 17, 31, 32, 33, 39, 40})
@@ -243,7 +251,7 @@ TEST(EncodePaths, AgreeOnLongGapsAndCarriedCounts)
                 }
     for (int i = 0; i < 20; ++i)
         list += "ab\nab\nab\nAb\nab\nabc\nabd\nabc\nabc\na's\nA's\nb's\nab'\n'ab\n";
-    expectSameOnEveryPath(list, "gaps and repeats");
+    expectSameAsPlain(list, "gaps and repeats");
 }
 
 // Entries of every length from 0 to 40 bytes, each ending at the last byte
@@ -251,7 +259,7 @@ TEST(EncodePaths, AgreeOnLongGapsAndCarriedCounts)
 // zvdb_writers_add. Letters only, a capital first, a capital or a hyphen
 // elsewhere, an apostrophe, an accented letter in ISO 8859-1 and in UTF-8, each after a
 // near copy so that some letters repeat the frame.
-TEST(EncodePaths, ReadNoBytePastTheEntry)
+TEST_P(Encode, ReadNoBytePastTheEntry)
 {
     std::string list;
     for (std::size_t n = 0; n <= 40; ++n) {
@@ -283,7 +291,10 @@ TEST(EncodePaths, ReadNoBytePastTheEntry)
             list += utf8 + '\n';
         }
     }
-    expectSameOnEveryPath(list, "at the end of a page", {Way::pageEnd});
+    expectSameAsPlain(list, "at the end of a page", {Way::pageEnd});
 }
+
+INSTANTIATE_TEST_SUITE_P(Paths, Encode, testing::ValuesIn(zv::encodePaths),
+                         [](const testing::TestParamInfo<EncodePath>& info) { return std::string(zv::name(info.param)); });
 
 }  // namespace

@@ -105,7 +105,7 @@ TEST(Find, UsageErrorsAreStatusTwo)
         {{"", "db"}, badPattern + "\n"},
         {{std::string(41, '?'), "db"}, badPattern + std::string(41, '?') + "\n"},
         {{"apple", "nowhere"}, "zvfind: nowhere: No such file or directory\n"},
-        {{"apple", "db/words.5"}, "zvfind: db/words.5: not a folder\n"},
+        {{"apple", "db/words.5"}, "zvfind: db/words.5: not a folder, nor a database archive\n"},
         // Letters of more than a line's 1022 bytes.
         {{"--rack", std::string(1023, 'a'), "db"}, "zvfind: letters are at most 1022 bytes, not 1023\n"},
         {{"--letters", std::string(5000, '?'), "db"}, "zvfind: letters are at most 1022 bytes, not 5000\n"},
@@ -155,6 +155,61 @@ TEST(Find, AFileThatCannotBeReadIsNamedWhereItIsNeeded)
         EXPECT_EQ(r.status, c.status) << c.args[0] << " " << c.args[1];
         EXPECT_EQ(r.out, c.out) << c.args[0];
         EXPECT_EQ(r.err, c.err) << c.args[0];
+    }
+}
+
+// The archive of files, as zvdb_zip_writer writes it; damaged, the
+// entry of that length has a byte changed.
+std::string archiveOf(const std::map<int, std::string>& files, int damaged = 0)
+{
+    zvdb_zip_writer* zip = nullptr;
+    EXPECT_EQ(zvdb_zip_writer_new(&zip), ZVDB_OK);
+    std::string archive;
+    const unsigned char* b;
+    size_t k;
+    for (auto& [n, bytes] : files) {
+        EXPECT_EQ(zvdb_zip_writer_entry(zip, n, bytes.size(), zvdb_crc32(0, bytes.data(), bytes.size()), &b, &k),
+                  ZVDB_OK);
+        archive.append(reinterpret_cast<const char*>(b), k);
+        archive += bytes;
+        if (n == damaged)
+            archive.back() ^= 1;
+    }
+    EXPECT_EQ(zvdb_zip_writer_finish(zip, &b, &k), ZVDB_OK);
+    archive.append(reinterpret_cast<const char*>(b), k);
+    zvdb_zip_writer_free(zip);
+    return archive;
+}
+
+// A database archive is asked as a folder is, and only its directory and
+// the entries a question needs are read and checked: an entry damaged
+// stops only the questions that need it.
+TEST(Find, AnArchiveIsReadForTheLengthsAQuestionNeeds)
+{
+    Database d;
+    std::map<int, std::string> files = databaseFiles(d.db);
+    writeFile(d.dir / "db.zip", archiveOf(files));
+    writeFile(d.dir / "damaged.zip", archiveOf(files, 6));
+    struct Case {
+        std::vector<std::string> args;
+        int status;
+        std::string out;
+        bool damaged;  // the message of a damaged archive
+    } cases[] = {
+        {{"a?p?e", "db.zip"}, 0, "apple\nApple\nample\n", false},
+        {{"--count", "db.zip"}, 0, "1 1\n2 1\n4 2\n5 5\n6 5\n9 2\nall 16\n", false},
+        {{"zzzzz", "db.zip"}, 1, "", false},
+        {{"a?p?e", "damaged.zip"}, 0, "apple\nApple\nample\n", false},
+        {{"--rack", "tile", "damaged.zip"}, 0, "tile\nit\nI\n", false},
+        {{"--letters", "silent", "damaged.zip"}, 2, "", true},
+        {{"--count", "damaged.zip"}, 2, "", true},
+    };
+    for (const Case& c : cases) {
+        Result r = run(zvfind(), c.args, d.dir.path());
+        EXPECT_EQ(r.status, c.status) << c.args[0] << " " << c.args[1] << r.err;
+        EXPECT_EQ(r.out, c.out) << c.args[0];
+        EXPECT_EQ(r.err, c.damaged ? "zvfind: damaged.zip: not a folder, nor a database archive\n" : "")
+            << c.args[0];
     }
 }
 

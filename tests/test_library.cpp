@@ -3,6 +3,9 @@
 // through every way of reading, each status and what it leaves written,
 // the text bound held by exactly sized buffers, and the writers and the
 // readers against zvpack and zvunpack on every Debian word list installed.
+// The calls of 1.2.0 that zvdb.h marks deprecated are held to their word
+// too, without the compiler's warning.
+#define ZVDB_NO_DEPRECATION_WARNINGS
 #include "support.h"
 #include "zvdb.h"
 
@@ -754,7 +757,7 @@ TEST(Library, BytesTakenInPiecesMakeTheWholeFile)
         std::string taken;
         auto take = [&] {
             taken += bytesOf(w.get());
-            zvdb_writer_empty(w.get());
+            zvdb_writer_clear(w.get());
             EXPECT_EQ(bytesOf(w.get()), "");
         };
         for (const std::string& e : entries) {

@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <array>
 #include <cerrno>
 #include <string>
 #include <string_view>
@@ -251,6 +252,51 @@ TEST(LibraryCxx, LengthFromNameTakesAStringView)
         EXPECT_EQ(zvdb::length_from_name(c.name), c.length) << std::string(c.name);
     EXPECT_EQ(zvdb::length_from_name("words.40"), 40);
     EXPECT_EQ(zvdb::length_from_name(std::string("words.3")), 3);
+}
+
+}  // namespace
+
+namespace {
+
+// zvdb::List over Writers: a list in pieces, its counts, and a stop that
+// throws there and at every later call, as does a list moved from.
+TEST(LibraryCxx, ListReadsIntoWritersAndThrowsItsStop)
+{
+    std::vector<zvdb::Writer> writers;
+    std::array<zvdb_writer*, ZVDB_MAX_LENGTH> w{};
+    for (int n = 1; n <= ZVDB_MAX_LENGTH; ++n) {
+        writers.emplace_back(n);
+        w[n - 1] = writers.back().get();
+    }
+    zvdb::List list(w.data(), ZVDB_SPELL_OUT);
+    list.feed("Stra\xdf");
+    list.feed("e\r\nap");
+    list.feed(std::string_view("ple", 3));
+    list.finish();
+    EXPECT_EQ(list.lines(), 2u);
+    EXPECT_EQ(list.entries(7), 1u);
+    EXPECT_EQ(list.entries(5), 1u);
+    EXPECT_TRUE(list.ended());
+    zvdb::Writer& seven = writers[6];
+    seven.finish();
+    zvdb::Reader reader(seven.bytes().data(), seven.bytes().size(), 7);
+    std::string_view entry;
+    ASSERT_TRUE(reader.next(entry));
+    EXPECT_EQ(entry, "Strasse");
+
+    zvdb::List wide(w.data());
+    try {
+        wide.feed("\xfe\xff\0a", 4);
+        ADD_FAILURE() << "a UTF-16 list was read";
+    } catch (const zvdb::Error& e) {
+        EXPECT_EQ(e.status(), ZVDB_WIDE_TEXT);
+    }
+    EXPECT_EQ(wide.wide(), 16);
+    EXPECT_THROW(wide.finish(), zvdb::Error);
+    zvdb::List moved = std::move(wide);
+    EXPECT_THROW(wide.feed("a\n"), zvdb::Error);
+    EXPECT_TRUE(wide.ended());
+    EXPECT_EQ(moved.wide(), 16);
 }
 
 }  // namespace

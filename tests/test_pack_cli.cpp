@@ -244,6 +244,40 @@ TEST(PackLines, NothingAfterCtrlZIsRead)
               packList("ab\ncd\n", b.path()));
 }
 
+// A list in UTF-16 or UTF-32, known by its byte-order mark, is refused
+// before anything is written, with the command that converts it.
+TEST(PackLines, WideListIsRefusedWithTheWayToConvertIt)
+{
+    struct Wide {
+        std::string list;
+        const char* unit;
+    };
+    const Wide wides[] = {
+        {std::string("\xff\xfe" "a\0p\0p\0l\0e\0\n\0", 14), "UTF-16"},
+        {std::string("\xfe\xff\0a\0p\0p\0l\0e\0\n", 14), "UTF-16"},
+        {std::string("\xff\xfe\0\0" "a\0\0\0\n\0\0\0", 12), "UTF-32"},
+        {std::string("\0\0\xfe\xff\0\0\0a\0\0\0\n", 12), "UTF-32"},
+    };
+    for (const Wide& w : wides) {
+        TempDir dir;
+        writeFile(dir / "list", w.list);
+        writeFile(dir / "words.5", "old five");
+        auto before = snapshot(dir.path());
+        for (const char* option : {"", "--spell-out"}) {
+            std::vector<std::string> args = {"list"};
+            if (*option)
+                args.insert(args.begin(), option);
+            Result r = run(zvpack(), args, dir.path());
+            EXPECT_EQ(r.status, 1) << w.unit;
+            EXPECT_EQ(r.err, "\"list\" is " + std::string(w.unit) +
+                                 " (it begins with a byte-order mark), which zvpack does not read; convert it to "
+                                 "UTF-8 first: iconv -f " + w.unit + " -t UTF-8 list | zvpack " +
+                                 (*option ? "--spell-out " : "") + "-\n");
+            EXPECT_EQ(snapshot(dir.path()), before) << w.unit;
+        }
+    }
+}
+
 TEST(PackFiles, ThoseOfOtherLengthsStayAsTheyWere)
 {
     TempDir dir;

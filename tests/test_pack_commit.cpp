@@ -331,6 +331,8 @@ TEST_P(PackCommitTwoRuns, PutTheirFilesInPlaceOneAfterTheOther)
     Result fast = runWith(program, {"second"}, dir, {}, "", user);
     EXPECT_EQ(fast.status, 0);
     EXPECT_EQ(finish(slow), 0);
+    if (unreadable)
+        fs::permissions(dir, fs::perms::owner_all);  // for the test's own user to list it
     EXPECT_EQ(snapshot(dir), afterSuccess(before, second));
 }
 
@@ -371,6 +373,7 @@ TEST(PackCommit, AFolderThatCannotBeReadIsLockedByAFileAndSynced)
     EXPECT_EQ(calls[2], "unlink(\"zvpack.lock\")");
     EXPECT_TRUE(calls[3].starts_with("unlink(\"zvpack-")) << calls[3];
     EXPECT_TRUE(calls[4].starts_with("unlink(\"zvpack-")) << calls[4];
+    fs::permissions(dir, fs::perms::owner_all);  // for the test's own user to list it
     EXPECT_EQ(snapshot(dir), afterSuccess(before, list)) << "the lock file is gone";
 }
 

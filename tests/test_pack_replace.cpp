@@ -366,12 +366,17 @@ TEST_P(PackUmask, AnyUmaskWritesTheFilesWithTheModeItGives)
     Result r = runAsPlainUser(zvpack(), {"list"}, dir.path(), {.nofile = c.nofile}, [&] { umask(c.umask); });
     EXPECT_EQ(r.status, 0);
     EXPECT_EQ(r.err, "");
-    EXPECT_EQ(databaseFiles(dir.path()), expected);
     for (const auto& [n, bytes] : expected) {
+        fs::path file = dir / ("words." + std::to_string(n));
         struct stat st;
-        ASSERT_EQ(stat((dir / ("words." + std::to_string(n))).c_str(), &st), 0);
+        ASSERT_EQ(stat(file.c_str(), &st), 0);
         EXPECT_EQ(st.st_mode & 07777, 0666 & ~c.umask) << "words." << n;
+        // A mode without the owner's read bit (umask 0477) denies the
+        // test's own user the bytes, as it denies any user but root: the
+        // owner gives it back to read them.
+        fs::permissions(file, fs::perms::owner_read, fs::perm_options::add);
     }
+    EXPECT_EQ(databaseFiles(dir.path()), expected);
 }
 
 INSTANTIATE_TEST_SUITE_P(Modes, PackUmask, testing::ValuesIn(umaskCases), [](const auto& info) {

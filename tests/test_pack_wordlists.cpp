@@ -94,6 +94,13 @@ TEST(SpellOut, CommandLine)
     EXPECT_EQ(printed.out, "Strasse\n");
     EXPECT_EQ(r.err, "Skipping long entry '" + spaced + "'\n")
         << "spelt out, the line is 1023 bytes: more than the writer takes";
+    // A line's encoding is decided before it is spelt: this ISO 8859-1
+    // line (A with tilde, a broken bar, b, l, ae) spells to valid UTF-8.
+    writeFile(dir / "latin", "\xc3\xa6" "bl\xe6\n");
+    Result latin = run(zvpack(), {"--spell-out", "latin"}, dir.path());
+    EXPECT_EQ(latin.status, 0) << latin.err;
+    EXPECT_EQ(run(zvunpack(), {"words.5"}, dir.path()).out, "Ablae\n");
+    EXPECT_FALSE(fs::exists(dir / "words.4"));
     Result order = run(zvpack(), {"list", "--spell-out"}, dir.path());
     EXPECT_EQ(order.status, 1);
     Result help = run(zvpack(), {"--help"}, dir.path());

@@ -551,7 +551,6 @@ TEST(Words, OpenAFolder)
     std::vector<Case> cases = {
         {dir / "none", ZVDB_ALL_LENGTHS, ENOENT},
         {dir / "none", 0, ENOENT},
-        {db / "words.5", ZVDB_ALL_LENGTHS, ENOTDIR},
         {dir / "withfolder", ZVDB_ALL_LENGTHS, EISDIR},
         {dir / "withfolder", ZVDB_LENGTH_BIT(7), EISDIR},
     };
@@ -561,6 +560,7 @@ TEST(Words, OpenAFolder)
     ASSERT_EQ(mkfifo((dir / "withfifo" / "words.6").string().c_str(), 0600), 0);
     cases.push_back({dir / "withfifo", ZVDB_ALL_LENGTHS, EINVAL});
     cases.push_back({dir / "withfifo", ZVDB_LENGTH_BIT(6), EINVAL});
+    cases.push_back({dir / "withfifo" / "words.6", ZVDB_ALL_LENGTHS, EINVAL});  // a FIFO as the archive
     if (fs::exists("/dev/null")) {
         fs::create_directory(dir / "withdevice");
         fs::create_symlink("/dev/null", dir / "withdevice" / "words.2");
@@ -574,6 +574,9 @@ TEST(Words, OpenAFolder)
         EXPECT_EQ(errno, c.error) << c.folder;
         EXPECT_EQ(w, nullptr);
     }
+    // A file in the folder's place is an archive, or refused as no archive.
+    EXPECT_EQ(zvdb_words_open(&w, (db / "words.5").string().c_str()), ZVDB_BAD_FILE);
+    EXPECT_EQ(w, nullptr);
     // The lengths not asked are not looked at.
     ASSERT_EQ(zvdb_words_open_lengths(&w, (dir / "withfolder").string().c_str(), ZVDB_LENGTH_BIT(5)), ZVDB_OK);
     zvdb_words_free(w);

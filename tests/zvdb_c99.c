@@ -1,6 +1,14 @@
 /* zvdb.h compiled as C99 with -pedantic, every function called once as a
-   C program calls it: the format's first example written and read back. */
+   C program calls it: the format's first example written and read back.
+   The deprecated calls too, without their warning (check_header.sh sees
+   that a program is warned of them). */
+#define ZVDB_NO_DEPRECATION_WARNINGS
 #include "zvdb.h"
+
+/* The header leaves no helper of its own defined. */
+#if defined(ZVDB_QUOTE) || defined(ZVDB_QUOTE_)
+#error "zvdb.h leaves its helper macros defined"
+#endif
 
 #include <errno.h>
 #include <stdio.h>
@@ -55,6 +63,9 @@ int main(void)
     check(zvdb_writer_finish(writer) == ZVDB_OK, "zvdb_writer_finish");
     bytes = zvdb_writer_bytes(writer, &size);
     check(size == sizeof file && memcmp(bytes, file, size) == 0, "zvdb_writer_bytes");
+    zvdb_writer_clear(writer);
+    zvdb_writer_bytes(writer, &size);
+    check(size == 0, "zvdb_writer_clear");
     zvdb_writer_empty(writer);
     zvdb_writer_bytes(writer, &size);
     check(size == 0, "zvdb_writer_empty");

@@ -1,6 +1,8 @@
 // zvdb.h (and zvdb.hpp, where the tree has it) compiled as C++17 with
 // -pedantic, and each C function called from C++ through the static
 // library: the format's polish, Polish example written and read back.
+// The deprecated calls too, without their warning.
+#define ZVDB_NO_DEPRECATION_WARNINGS
 #include "zvdb.h"
 #if __has_include("zvdb.hpp")
 #include "zvdb.hpp"
@@ -39,6 +41,7 @@ int main()
     const unsigned char* bytes = zvdb_writer_bytes(w, &size);
     const std::string file(reinterpret_cast<const char*>(bytes), size);
     check(file == "\x78\x70\x58\x40\x90\x38\xd8\x78", "zvdb_writer_bytes");
+    zvdb_writer_clear(w);
     zvdb_writer_empty(w);
     zvdb_writer_free(w);
 

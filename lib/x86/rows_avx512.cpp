@@ -4,23 +4,24 @@
 //
 // Where the other kernels drop each byte into a row of its entry, found by
 // dividing its place by the length, this one lays the letters on a tape
-// (Rows::tape): the places counted from the start of the chunk's first
+// (Tape, its own scratch, on the stack): the places counted from the start of the chunk's first
 // entry, 0 where no letter falls. Entry k of the chunk is then the tape's
 // n places from k * n on, read by one load, masked to its n places. The
 // letters reach the tape with no byte stored alone: pext joins the places
 // 8 bytes give their letters into one mask, and vpexpandb puts their codes
 // there (spreadTape).
 //
-// Second pass: the frame in one register (32 bytes for n below 32, else
-// 64), with the line end at place n; each entry takes the letters of its
-// tape (one masked move) and prints with one store. The entries between
-// two that print a character (a space, an apostrophe, a hyphen, or hold a
-// never-written byte) print so; then their capitals are made upper case
-// where they were printed, as format.h's capitalized does, a byte each.
-// The entries that print a character, and the first of a chunk with
-// modifiers pending from before, print the plain way, as in
-// rows_kernel.h: for them the modifier bytes get their entry and place in
-// Rows, which is all that collectModifiers and printModifiedRow read.
+// Second pass: rows_kernel.h's loop, the frame in one register (32 bytes
+// for n below 32, else 64), with the line end at place n; each entry takes
+// the letters of its tape (one masked move) and prints with one store. The
+// entries between two that print a character (a space, an apostrophe, a
+// hyphen, or hold a never-written byte) print so; then their capitals are
+// made upper case where they were printed, as format.h's capitalized
+// does, a byte each (the loop's afterRun). The entries that print a
+// character, and the first of a chunk with modifiers pending from before,
+// print the plain way, as on the other paths: for them the modifier bytes
+// get their entry and place in the tape's ChunkBytes, which is all that
+// collectModifiers and printModifiedRow read.
 //
 // Needs AVX-512 F, BW, VL, VBMI and VBMI2, BMI2 and POPCNT (cpu_features.h:
 // cpuAvx512). Chosen at run time by zv::start (decoder.cpp) as
@@ -37,6 +38,7 @@
 #include <array>
 #include <bit>
 #include <cstdint>
+#include <type_traits>
 
 // GCC 12's headers build the casts of a 512-bit register to its low half
 // from an undefined value, which -Wuninitialized flags where they are
@@ -47,6 +49,8 @@
 #endif
 
 #define ZV_AVX512_TARGET __attribute__((target("avx512f,avx512bw,avx512vl,avx512vbmi,avx512vbmi2,bmi2,popcnt")))
+#define ZV_ROWS_TARGET ZV_AVX512_TARGET
+#include "rows_kernel.h"
 
 namespace zv {
 
@@ -66,9 +70,19 @@ struct Marks {
     ModifiersLeft capitals{};
 };
 
+// The kernel's scratch: the letters at their places from the start of the
+// chunk's first entry, and the marks. A chunk's places stay below
+// n + 8 * chunkBytes (the cursor starts at n at most, and a byte moves it
+// by at most 8), and an entry's load reads 64 places from below that.
+struct Tape : ChunkBytes {
+    alignas(64) std::array<unsigned char, 1152> tape;
+    Marks marks;
+};
+static_assert(maxWordLength + 8 * chunkBytes + 64 <= sizeof(Tape::tape));
+
 // First pass: lays the letters of the chunkLength(n) bytes at q on
 // r.tape, marks the entries that print a character and the capital bytes
-// in marks, and gives the modifier bytes their entry and place and their
+// in r.marks, and gives the modifier bytes their entry and place and their
 // bits in r.modifierBytes. Returns the number of entries the chunk
 // completes and leaves the cursor after it in cursor.
 //
@@ -80,14 +94,14 @@ struct Marks {
 // bit each, set at their letters, and vpexpandb puts those letters' codes
 // there, from the codes of the chunk's letters in order (compressed from
 // the bytes, in two registers). The modifiers, few, are placed one by one.
-ZV_AVX512_TARGET int spreadTape(const unsigned char* q, int n, int& cursor, Rows& r, Marks& marks)
+ZV_AVX512_TARGET int spreadTape(const unsigned char* q, int n, int& cursor, Tape& r)
 {
+    Marks& marks = r.marks;
     alignas(64) std::array<std::uint64_t, chunkBytes / 8> field;  // each byte's field, 8 bits
     alignas(64) std::array<std::uint64_t, chunkBytes / 8> width;  // each byte's field's width, as bits set
     std::array<int, chunkBytes / 8> placeOf;                      // the place each 8 bytes start at
-    r.bytes = chunkLength(n);
     r.modifierBytes = {};
-    const int bytes = r.bytes;
+    const int bytes = chunkLength(n);
     // The letters' codes, in order, 64 bytes to a register.
     __m512i codes[2] = {_mm512_setzero_si512(), _mm512_setzero_si512()};
     int letters[2] = {0, 0};
@@ -197,7 +211,7 @@ ZV_AVX512_TARGET inline typename R::Reg take(typename R::Reg frame, const unsign
 // capitals of the entries from `from` to `to` (not including it), which
 // were printed the fast way from `at` on; takes those capitals out of
 // marks, with those of the entries before.
-inline void capitalize(const Rows& r, Marks& marks, int from, int to, unsigned char* at, int n)
+inline void capitalize(const ChunkBytes& r, Marks& marks, int from, int to, unsigned char* at, int n)
 {
     for (std::uint64_t& bits : marks.capitals) {
         const std::size_t base = static_cast<std::size_t>(&bits - marks.capitals.data()) * 64;
@@ -214,70 +228,52 @@ inline void capitalize(const Rows& r, Marks& marks, int from, int to, unsigned c
     }
 }
 
-// The first entry from k on that is marked special, or `entries`.
-inline int nextSpecial(const Marks& marks, int k, int entries)
-{
-    for (auto w = static_cast<std::size_t>(k / 64); w < marks.special.size(); ++w) {
-        std::uint64_t bits = marks.special[w];
-        if (w == static_cast<std::size_t>(k / 64))
-            bits &= ~std::uint64_t{0} << (k % 64);
-        if (bits) {
-            const int next = static_cast<int>(w * 64) + std::countr_zero(bits);
-            return next < entries ? next : entries;
-        }
-    }
-    return entries;
-}
-
+// The kernel's operations for rows_kernel.h's loop, in registers of R.
 template <class R>
-ZV_AVX512_TARGET unsigned char* readChunkAs(const unsigned char* q, int n, int& cursor, Rows& r, Entry& e,
-                                            unsigned char* p)
-{
+struct TapeKernel {
     using Reg = typename R::Reg;
     using Mask = typename R::Mask;
-    Marks marks;
-    const int entries = spreadTape(q, n, cursor, r, marks);
-    const unsigned char* tape = r.tape.data();
-    const Mask places = static_cast<Mask>((std::uint64_t{1} << n) - 1);
-    unsigned char* frameAt = reinterpret_cast<unsigned char*>(e.frame.data());
+    using Local = Tape;
+    static Tape& scratch(Rows&, Tape& t) { return t; }
+    ZV_AVX512_TARGET static int spread(const unsigned char* q, int n, int& cursor, Tape& t)
+    {
+        return spreadTape(q, n, cursor, t);
+    }
+
     // The frame, with the line end at place n: an entry prints as it stands.
-    Reg f = R::move(R::load(frameAt), static_cast<Mask>(std::uint64_t{1} << n), R::set('\n'));
-    ModifiersLeft left = r.modifierBytes;
-    int k = 0;
-    if (e.modifiers != 0 && entries > 0) {  // the first, with modifiers pending from before
-        f = take<R>(f, tape, places);
-        R::store(frameAt, f);
-        collectModifiers(q, r, k++, e, left);
-        p = outputModified(p, n, e);
+    using Frame = Reg;
+    ZV_AVX512_TARGET static Frame load(const Entry& e, int n)
+    {
+        return R::move(R::load(e.frame.data()), static_cast<Mask>(std::uint64_t{1} << n), R::set('\n'));
     }
-    while (k < entries) {
-        // The entries up to the next special one, the fast way, then their
-        // capitals; then that one from its bytes.
-        const int from = k, to = nextSpecial(marks, k, entries);
-        unsigned char* at = p;
-        for (; k < to; ++k) {
-            f = take<R>(f, tape + k * n, places);
-            R::store(p, f);
-            p += n + 1;
-        }
-        capitalize(r, marks, from, to, at, n);
-        if (k < entries) {
-            f = take<R>(f, tape + k * n, places);
-            R::store(frameAt, f);
-            p = printModifiedRow(p, n, q, r, k++, e.frame.data(), left);
-        }
+    ZV_AVX512_TARGET static void store(Frame f, Entry& e) { R::store(e.frame.data(), f); }
+
+    static bool special(const Tape& t, int k)
+    {
+        return t.marks.special[static_cast<std::size_t>(k / 64)] >> (k % 64) & 1;
     }
-    f = take<R>(f, tape + entries * n, places);
-    R::store(frameAt, f);
-    collectModifiers(q, r, entries, e, left);
-    return p;
-}
+    ZV_AVX512_TARGET static void take(Frame& f, const Tape& t, int k, int n)
+    {
+        f = zv::take<R>(f, t.tape.data() + k * n, static_cast<Mask>((std::uint64_t{1} << n) - 1));
+    }
+    // The capitals stay in the marks, for afterRun.
+    ZV_AVX512_TARGET static void takeWhole(Frame& f, const Tape& t, int k, int n) { take(f, t, k, n); }
+    ZV_AVX512_TARGET static unsigned char* print(unsigned char* p, Frame f, const Tape&, int, int n)
+    {
+        R::store(p, f);
+        return p + n + 1;
+    }
+    static void afterRun(Tape& t, int from, int to, unsigned char* at, int n) { capitalize(t, t.marks, from, to, at, n); }
+};
+
+template <bool Wide>
+using Kernel = TapeKernel<std::conditional_t<Wide, Zmm, Ymm>>;
 
 }  // namespace
 
 unsigned char* readChunkAvx512(const unsigned char* q, int n, int& cursor, Rows& r, Entry& e, unsigned char* p)
 {
-    return n < 32 ? readChunkAs<Ymm>(q, n, cursor, r, e, p) : readChunkAs<Zmm>(q, n, cursor, r, e, p);
+    return readChunk<Kernel>(q, n, cursor, r, e, p);
 }
 
 }  // namespace zv
