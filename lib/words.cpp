@@ -327,35 +327,74 @@ struct Report {
     }
 };
 
-// Calls each(t, size, info) for every entry of s that no earlier entry
-// repeats, in file order, while the report goes on.
-template <class Each>
-void forEachDistinct(const Shelf& s, int n, const Report& report, Each each)
+// Calls each(t, size) for every entry of s that no earlier entry repeats
+// and whose info word passes, in file order, while the report goes on: a
+// run of 64 entries at a time, their tests first as bits, with no branch
+// on each, and the text of an entry found only for those that pass.
+template <class Passes, class Each>
+void forEachPassing(const Shelf& s, int n, const Report& report, Passes passes, Each each)
 {
-    std::size_t pos = 0;
-    for (std::size_t i = 0; i < s.count && !report.stopped; ++i) {
-        std::uint32_t info = s.info[i];
-        std::size_t size = entrySize(s, n, i, pos);
-        if (!(info & repeatBit))
-            each(s.text + pos, size, info);
-        pos += size + 1;
+    std::size_t step = static_cast<std::size_t>(n) + 1;
+    for (std::size_t first = 0; first < s.count && !report.stopped; first += markEvery) {
+        const Mark& mark = s.marks[first / markEvery];
+        std::size_t runSize = std::min(markEvery, s.count - first);
+        const std::uint32_t* info = s.info + first;
+        // A byte each (a loop the compiler makes wide), then 8 bytes of 0 or
+        // 1 at a time gathered into 8 bits by one multiplication: byte i's
+        // bit lands at 56 + i, and no other product reaches those bits.
+        alignas(8) unsigned char ok[markEvery] = {};
+        for (std::size_t j = 0; j < runSize; ++j)
+            ok[j] = passes(info[j]) ? 1 : 0;
+        std::uint64_t pass = 0;
+        for (std::size_t k = 0; k < markEvery; k += 8)
+            pass |= (loadWord(ok + k) * 0x0102040810204080u >> 56) << k;
+        pass &= ~mark.repeats;
+        // The places of the run's entries: every n + 1 bytes where all are
+        // their letters alone, else stepped through up to each that passes.
+        std::size_t i = first, pos = mark.place;
+        for (; pass && !report.stopped; pass &= pass - 1) {
+            std::size_t j = static_cast<std::size_t>(std::countr_zero(pass));
+            if (mark.plain) {
+                each(s.text + mark.place + j * step, static_cast<std::size_t>(n));
+                continue;
+            }
+            for (; i < first + j; ++i)
+                pos += entrySize(s, n, i, pos) + 1;
+            each(s.text + pos, entrySize(s, n, i, pos));
+        }
     }
 }
 
-// Whether the letters of the text t (size bytes) can be taken from have
-// (a count for each of a to z) with at most blanks others.
-bool takenFrom(const char* t, std::size_t size, const int* have, int blanks)
+// Whether x has at most b bits set (b from 0): a bit count the portable
+// build has no instruction for.
+constexpr bool atMostBits(std::uint32_t x, int b)
 {
-    int used[26] = {};
-    int others = 0;
+    for (int i = 0; i < b && x; ++i)
+        x &= x - 1;
+    return x == 0;
+}
+
+// The letters a question may take: a count for each of a to z at
+// [0, 26), none at [26, 32), where a '?' of an entry falls (a place no
+// byte filled, which only a blank fills). Counts above 255 are 255: no
+// entry has more letters.
+struct Have {
+    unsigned char count[32];
+};
+
+// Whether the letters of the text t (size bytes) can be taken from have
+// with at most blanks others.
+bool takenFrom(const char* t, std::size_t size, const Have& have, int blanks)
+{
+    Have left = have;
     for (std::size_t i = 0; i < size; ++i) {
         auto c = static_cast<unsigned char>(t[i]);
         if (!isLetterChar(c))
             continue;
-        c = lowerChar(c);
-        if (c >= 'a' && c <= 'z' && used[c - 'a'] < have[c - 'a'])
-            ++used[c - 'a'];
-        else if (++others > blanks)
+        unsigned k = (lowerChar(c) - unsigned{'a'}) & 31;
+        if (left.count[k])
+            --left.count[k];
+        else if (--blanks < 0)
             return false;
     }
     return true;
@@ -754,10 +793,11 @@ size_t zvdb_words_anagrams_n(const zvdb_words* words, const char* letters, size_
         return 0;
     zv::Folded f;
     zv::foldEach(std::string_view(size ? letters : "", size), f);
-    int have[26] = {};
+    zv::Have have = {};
     std::uint32_t mask = 0;
     for (int i = 0; i < f.wordlength; ++i) {
-        ++have[f.letters[i] - 'a'];
+        unsigned char& k = have.count[f.letters[i] - 'a'];
+        k = static_cast<unsigned char>(k + (k < 255));
         mask |= std::uint32_t{1} << (f.letters[i] - 'a');
     }
     // The lengths asked, the longest first: the letters and blanks may make
@@ -768,16 +808,31 @@ size_t zvdb_words_anagrams_n(const zvdb_words* words, const char* letters, size_
     int shortest = whole ? longest : 1;
     if (longest < 1 || (whole && beyond))
         return 0;
+    // An entry's letters that the letters lack need a blank each; whole
+    // anagrams have every one of the letters too. Those tests on its info
+    // word alone, before its text is read.
+    std::uint32_t outside = zv::letterBits & ~mask, needed = whole ? mask : 0;
     zv::Report report{found, context};
-    for (int n = longest; n >= shortest && !report.stopped; --n)
-        zv::forEachDistinct(zv::shelfOf(words, n), n, report, [&](const char* t, std::size_t tsize, std::uint32_t info) {
-            if (whole && (mask & ~info))
-                return;
-            if (std::popcount(info & zv::letterBits & ~mask) > blanks)
-                return;
-            if (zv::takenFrom(t, tsize, have, blanks))
-                report(t, tsize);
-        });
+    auto each = [&](const char* t, std::size_t tsize) {
+        if (zv::takenFrom(t, tsize, have, blanks))
+            report(t, tsize);
+    };
+    for (int n = longest; n >= shortest && !report.stopped; --n) {
+        const zv::Shelf& s = zv::shelfOf(words, n);
+        if (blanks == 0)
+            zv::forEachPassing(s, n, report, [&](std::uint32_t info) {
+                return ((info & outside) | (needed & ~info)) == 0;
+            }, each);
+        else if (blanks == 1)
+            zv::forEachPassing(s, n, report, [&](std::uint32_t info) {
+                std::uint32_t x = info & outside;
+                return ((x & (x - 1)) | (needed & ~info)) == 0;
+            }, each);
+        else
+            zv::forEachPassing(s, n, report, [&](std::uint32_t info) {
+                return (needed & ~info) == 0 && zv::atMostBits(info & outside, blanks);
+            }, each);
+    }
     return report.count;
 }
 
