@@ -327,6 +327,46 @@ struct Report {
     }
 };
 
+// A word of ASCII letters alone, 1 to 40 of them (what a player most
+// often types), is its own fold: its text as it is, its key the letters
+// lower case, put at key (zeroed to keyRoom before). False for any other
+// word, which the fold takes.
+bool asciiWord(const char* word, std::size_t size, unsigned char* key)
+{
+    if (size < 1 || size > std::size_t{maxWordLength})
+        return false;
+    unsigned char other = 0;
+    for (std::size_t i = 0; i < size; ++i) {
+        auto c = static_cast<unsigned char>(word[i]);
+        unsigned char lower = lowerChar(c);
+        other |= static_cast<unsigned char>(lower < 'a' || lower > 'z');
+        key[i] = lower;
+    }
+    return !other;
+}
+
+// Whether s holds the entry of the key (n letters lower case, 0 past them
+// to keyRoom) under match: its text exactly, case aside, or its letters
+// alone. Slots whose hash differs are passed over without their text.
+int lookUp(const Shelf& s, const unsigned char* key, int n, std::string_view text, int match)
+{
+    if (s.distinct == 0)
+        return 0;
+    std::uint32_t tag = tagOf(hashKey(key, n));
+    for (std::size_t p = homeOf(tag, s.slotCount);; p = p + 1 == s.slotCount ? 0 : p + 1) {
+        std::uint64_t slot = s.slots[p];
+        if (!slot)
+            return 0;
+        if (static_cast<std::uint32_t>(slot >> 32) != tag)
+            continue;
+        const char* t = s.text + placeOf(slot);
+        if (match == ZVDB_EXACT ? sameText<false>(t, text)
+            : match == ZVDB_ANY_CASE ? sameText<true>(t, text)
+                                     : sameLetters(t, key, n))
+            return 1;
+    }
+}
+
 // Calls each(t, size) for every entry of s that no earlier entry repeats
 // and whose info word passes, in file order, while the report goes on: a
 // run of 64 entries at a time, their tests first as bits, with no branch
@@ -663,32 +703,21 @@ int zvdb_words_contains(const zvdb_words* words, const char* word, size_t size, 
 {
     if (match != ZVDB_EXACT && match != ZVDB_ANY_CASE && match != ZVDB_LETTERS)
         return 0;
+    alignas(8) unsigned char key[zv::keyRoom] = {};
+    if (zv::asciiWord(word, size, key)) {
+        int n = static_cast<int>(size);
+        return zv::lookUp(zv::shelfOf(words, n), key, n, std::string_view(word, size), match);
+    }
     zv::Folded f;
     if (zv::foldChecked(std::string_view(size ? word : "", size), f) != ZVDB_OK)
         return 0;
     int n = f.wordlength;
-    const zv::Shelf& s = zv::shelfOf(words, n);
-    if (s.distinct == 0)
-        return 0;
-    // The letters of the fold are the key already: lower case, 0 past them.
-    const unsigned char* key = f.letters.data();
-    std::uint32_t tag = zv::tagOf(zv::hashKey(key, n));
     char folded[zv::maxFoldedText];
     std::string_view text;
     if (match != ZVDB_LETTERS)
         text = std::string_view(folded, zv::foldedText(f, folded));
-    for (std::size_t p = zv::homeOf(tag, s.slotCount);; p = p + 1 == s.slotCount ? 0 : p + 1) {
-        std::uint64_t slot = s.slots[p];
-        if (!slot)
-            return 0;
-        if (static_cast<std::uint32_t>(slot >> 32) != tag)
-            continue;
-        const char* t = s.text + zv::placeOf(slot);
-        if (match == ZVDB_EXACT ? zv::sameText<false>(t, text)
-            : match == ZVDB_ANY_CASE ? zv::sameText<true>(t, text)
-                                     : zv::sameLetters(t, key, n))
-            return 1;
-    }
+    // The letters of the fold are the key already: lower case, 0 past them.
+    return zv::lookUp(zv::shelfOf(words, n), f.letters.data(), n, text, match);
 }
 
 size_t zvdb_words_match(const zvdb_words* words, const char* pattern, zvdb_found found, void* context)
