@@ -1,7 +1,9 @@
 // The word set (zvdb_words_*): the entries of a database in memory, and the
-// index that answers a game's questions, built as the set is filled.
+// index that answers a game's questions.
 //
-// A length's entries are kept on a shelf of their own:
+// A set keeps each file as it is given (Length, below), and reads a
+// length's files into its shelf when a question first needs that length;
+// its count is known before, from the bytes. A shelf holds:
 //   - text: the entries' text as the reader prints it, each ended by '\n',
 //     in file order: held once, with nothing allocated per entry;
 //   - info: a word per entry, in file order: the letters it has (bit i for
@@ -14,14 +16,17 @@
 //     steps through the text alone);
 //   - slots: a hash table of the distinct texts, keyed by their letters
 //     lower case (which the three matches of zvdb_words_contains share),
-//     open addressing with linear probing, each slot the text's place and
-//     32 bits of its key's hash, so that most probes that miss read no text.
-// match and anagrams scan info in file order and read the text of an entry
-// only when its letters may answer; an entry that repeats an earlier text
-// is passed over, so that each distinct text is reported once.
+//     open addressing with linear probing, at most 0.8 full: a byte of the
+//     key's hash per slot in one array, the text's place in another, so
+//     that a probe that misses reads a cache line of bytes and no text.
+// match and anagrams test a run of 64 entries' info at once and read the
+// text of an entry only when its letters may answer; an entry that repeats
+// an earlier text is passed over, so that each distinct text is reported
+// once.
 //
-// Nothing changes a set but zvdb_words_add_file: the questions only read,
-// and threads may ask one set at once.
+// Nothing changes a set but zvdb_words_add_file: the questions only read
+// (but for a length's first, which builds its shelf: see Length), and
+// threads may ask one set at once.
 #include "zvdb.h"
 
 #include "decoder.h"
@@ -80,7 +85,8 @@ struct Shelf {
     std::uint32_t* info = nullptr;
     std::size_t count = 0;
     Mark* marks = nullptr;
-    std::uint64_t* slots = nullptr;
+    unsigned char* tags = nullptr;  // a slot's byte of its key's hash, 0: empty
+    std::uint32_t* places = nullptr;  // a slot's text's place
     std::size_t slotCount = 0;
     std::size_t distinct = 0;
 };
@@ -121,15 +127,19 @@ std::uint64_t hashKey(const unsigned char* key, int n)
     return h ^ (h >> 32);
 }
 
-// A slot: its text's place + 1 in the low half (0: empty), the hash's high
-// half above; the slot a key starts at comes from that half alone, so that
-// the table grows without reading a text.
-constexpr std::uint32_t tagOf(std::uint64_t hash) { return static_cast<std::uint32_t>(hash >> 32); }
-constexpr std::size_t homeOf(std::uint32_t tag, std::size_t slotCount)
+// A slot is a byte of its key's hash (never 0, which is an empty slot) in
+// one array and its text's place in another: a probe reads the bytes, a
+// run of them in one cache line, and the place and the text only where its
+// byte is the key's. The slot a key starts at comes from the hash's high
+// half.
+constexpr unsigned char tagOf(std::uint64_t hash)
 {
-    return static_cast<std::size_t>((std::uint64_t{tag} * slotCount) >> 32);
+    return static_cast<unsigned char>(hash) ? static_cast<unsigned char>(hash) : 1;
 }
-constexpr std::size_t placeOf(std::uint64_t slot) { return static_cast<std::size_t>(slot & 0xFFFFFFFFu) - 1; }
+constexpr std::size_t homeOf(std::uint64_t hash, std::size_t slotCount)
+{
+    return static_cast<std::size_t>(((hash >> 32) * slotCount) >> 32);
+}
 
 // The size of entry i's text, at place pos.
 inline std::size_t entrySize(const Shelf& s, int n, std::size_t i, std::size_t pos)
@@ -170,28 +180,44 @@ bool sameLetters(const char* t, const unsigned char* key, int n)
     return k == n;
 }
 
-// Makes room in s's table for more distinct texts, at most 0.7 of its
-// slots taken; false, s as it was, when memory runs out.
-bool roomInTable(Shelf& s, std::size_t more)
+// The hash of the key of the text at place pos of s (ended by '\n').
+std::uint64_t hashAt(const Shelf& s, int n, std::size_t pos)
+{
+    alignas(8) unsigned char key[keyRoom] = {};
+    const char* t = s.text + pos;
+    keyOf(t, static_cast<std::size_t>(static_cast<const char*>(std::memchr(t, '\n', s.textSize - pos)) - t), key);
+    return hashKey(key, n);
+}
+
+// Makes room in s's table for more distinct texts, at most 0.8 of its
+// slots taken (a file's are known before they are put in: the table grows
+// once a file); false, s as it was, when memory runs out.
+bool roomInTable(Shelf& s, int n, std::size_t more)
 {
     std::size_t need = s.distinct + more;
-    if (need * 10 <= s.slotCount * 7 && s.slotCount)
+    if (need * 5 <= s.slotCount * 4 && s.slotCount)
         return true;
-    std::size_t count = need + need * 3 / 7 + 16;
-    auto* slots = static_cast<std::uint64_t*>(std::calloc(count, sizeof(std::uint64_t)));
-    if (!slots)
+    std::size_t count = need + need / 4 + 16;
+    auto* tags = static_cast<unsigned char*>(std::calloc(count, 1));
+    auto* places = static_cast<std::uint32_t*>(std::malloc(count * sizeof(std::uint32_t)));
+    if (!tags || !places) {
+        std::free(tags);
+        std::free(places);
         return false;
-    for (std::size_t i = 0; i < s.slotCount; ++i) {
-        std::uint64_t slot = s.slots[i];
-        if (!slot)
-            continue;
-        std::size_t p = homeOf(static_cast<std::uint32_t>(slot >> 32), count);
-        while (slots[p])
-            p = p + 1 == count ? 0 : p + 1;
-        slots[p] = slot;
     }
-    std::free(s.slots);
-    s.slots = slots;
+    for (std::size_t i = 0; i < s.slotCount; ++i) {
+        if (!s.tags[i])
+            continue;
+        std::size_t p = homeOf(hashAt(s, n, s.places[i]), count);
+        while (tags[p])
+            p = p + 1 == count ? 0 : p + 1;
+        tags[p] = s.tags[i];
+        places[p] = s.places[i];
+    }
+    std::free(s.tags);
+    std::free(s.places);
+    s.tags = tags;
+    s.places = places;
     s.slotCount = count;
     return true;
 }
@@ -203,16 +229,17 @@ bool insert(Shelf& s, int n, std::size_t pos, std::size_t size, std::uint32_t& m
     alignas(8) unsigned char key[keyRoom] = {};
     const char* t = s.text + pos;
     mask = keyOf(t, size, key);
-    std::uint32_t tag = tagOf(hashKey(key, n));
+    std::uint64_t hash = hashKey(key, n);
+    unsigned char tag = tagOf(hash);
     std::string_view text(t, size);
-    for (std::size_t p = homeOf(tag, s.slotCount);; p = p + 1 == s.slotCount ? 0 : p + 1) {
-        std::uint64_t slot = s.slots[p];
-        if (!slot) {
-            s.slots[p] = std::uint64_t{tag} << 32 | (pos + 1);
+    for (std::size_t p = homeOf(hash, s.slotCount);; p = p + 1 == s.slotCount ? 0 : p + 1) {
+        if (!s.tags[p]) {
+            s.tags[p] = tag;
+            s.places[p] = static_cast<std::uint32_t>(pos);
             ++s.distinct;
             return false;
         }
-        if (static_cast<std::uint32_t>(slot >> 32) == tag && sameText<false>(s.text + placeOf(slot), text))
+        if (s.tags[p] == tag && sameText<false>(s.text + s.places[p], text))
             return true;
     }
 }
@@ -286,7 +313,7 @@ zvdb_status addFile(Shelf& s, const unsigned char* data, std::size_t size, int n
     auto* marks = info ? static_cast<Mark*>(std::realloc(s.marks, (markCount ? markCount : 1) * sizeof(Mark))) : nullptr;
     if (marks)
         s.marks = marks;
-    if (!info || !marks || !roomInTable(s, more)) {
+    if (!info || !marks || !roomInTable(s, n, more)) {
         s.textSize = oldText;
         return ZVDB_NO_MEMORY;
     }
@@ -352,14 +379,15 @@ int lookUp(const Shelf& s, const unsigned char* key, int n, std::string_view tex
 {
     if (s.distinct == 0)
         return 0;
-    std::uint32_t tag = tagOf(hashKey(key, n));
-    for (std::size_t p = homeOf(tag, s.slotCount);; p = p + 1 == s.slotCount ? 0 : p + 1) {
-        std::uint64_t slot = s.slots[p];
+    std::uint64_t hash = hashKey(key, n);
+    unsigned char tag = tagOf(hash);
+    for (std::size_t p = homeOf(hash, s.slotCount);; p = p + 1 == s.slotCount ? 0 : p + 1) {
+        unsigned char slot = s.tags[p];
         if (!slot)
             return 0;
-        if (static_cast<std::uint32_t>(slot >> 32) != tag)
+        if (slot != tag)
             continue;
-        const char* t = s.text + placeOf(slot);
+        const char* t = s.text + s.places[p];
         if (match == ZVDB_EXACT ? sameText<false>(t, text)
             : match == ZVDB_ANY_CASE ? sameText<true>(t, text)
                                      : sameLetters(t, key, n))
@@ -447,7 +475,8 @@ void freeShelf(Shelf* s)
     std::free(s->text);
     std::free(s->info);
     std::free(s->marks);
-    std::free(s->slots);
+    std::free(s->tags);
+    std::free(s->places);
     s->~Shelf();
     std::free(s);
 }
