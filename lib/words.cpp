@@ -395,10 +395,26 @@ int lookUp(const Shelf& s, const unsigned char* key, int n, std::string_view tex
     }
 }
 
+// Bit j for each info word j of a run (up to 64) that passes: a byte each
+// first (a loop the compiler makes wide), then 8 bytes of 0 or 1 at a time
+// gathered into 8 bits by one multiplication: byte i's bit lands at
+// 56 + i, and no other product reaches those bits.
+template <class Passes>
+std::uint64_t runPasses(const std::uint32_t* info, std::size_t runSize, Passes passes)
+{
+    alignas(8) unsigned char ok[markEvery] = {};
+    for (std::size_t j = 0; j < runSize; ++j)
+        ok[j] = passes(info[j]) ? 1 : 0;
+    std::uint64_t pass = 0;
+    for (std::size_t k = 0; k < markEvery; k += 8)
+        pass |= (loadWord(ok + k) * 0x0102040810204080u >> 56) << k;
+    return pass;
+}
+
 // Calls each(t, size) for every entry of s that no earlier entry repeats
 // and whose info word passes, in file order, while the report goes on: a
-// run of 64 entries at a time, their tests first as bits, with no branch
-// on each, and the text of an entry found only for those that pass.
+// run of 64 entries at a time, their tests first as bits (runPasses), and
+// the text of an entry found only for those that pass.
 template <class Passes, class Each>
 void forEachPassing(const Shelf& s, int n, const Report& report, Passes passes, Each each)
 {
@@ -406,17 +422,7 @@ void forEachPassing(const Shelf& s, int n, const Report& report, Passes passes, 
     for (std::size_t first = 0; first < s.count && !report.stopped; first += markEvery) {
         const Mark& mark = s.marks[first / markEvery];
         std::size_t runSize = std::min(markEvery, s.count - first);
-        const std::uint32_t* info = s.info + first;
-        // A byte each (a loop the compiler makes wide), then 8 bytes of 0 or
-        // 1 at a time gathered into 8 bits by one multiplication: byte i's
-        // bit lands at 56 + i, and no other product reaches those bits.
-        alignas(8) unsigned char ok[markEvery] = {};
-        for (std::size_t j = 0; j < runSize; ++j)
-            ok[j] = passes(info[j]) ? 1 : 0;
-        std::uint64_t pass = 0;
-        for (std::size_t k = 0; k < markEvery; k += 8)
-            pass |= (loadWord(ok + k) * 0x0102040810204080u >> 56) << k;
-        pass &= ~mark.repeats;
+        std::uint64_t pass = runPasses(s.info + first, runSize, passes) & ~mark.repeats;
         // The places of the run's entries: every n + 1 bytes where all are
         // their letters alone, else stepped through up to each that passes.
         std::size_t i = first, pos = mark.place;
@@ -811,6 +817,7 @@ size_t zvdb_words_match_n(const zvdb_words* words, const char* pattern, size_t s
     const zv::Shelf& s = zv::shelfOf(words, n);
     zv::Report report{found, context};
     std::size_t step = static_cast<std::size_t>(n) + 1;
+    bool dense = std::popcount(mask) < 2;
     for (std::size_t first = 0; first < s.count && !report.stopped; first += zv::markEvery) {
         const zv::Mark& mark = s.marks[first / zv::markEvery];
         std::size_t last = std::min(first + zv::markEvery, s.count);
@@ -824,15 +831,40 @@ size_t zvdb_words_match_n(const zvdb_words* words, const char* pattern, size_t s
                 report(t + static_cast<std::size_t>(std::countr_zero(fit)) * step, static_cast<std::size_t>(n));
             continue;
         }
-        std::size_t pos = mark.place;
-        for (std::size_t i = first; i < last && !report.stopped; ++i) {
-            std::uint32_t info = s.info[i];
+        // The others: where most entries have the pattern's letters (a
+        // pattern of few), every entry's place is needed anyway, and they
+        // are stepped through in one loop; else (as the run before showed)
+        // those that have them are found first, by their info, and stepped
+        // to from one to the next.
+        auto fits = [&](std::size_t pos, std::size_t size) {
+            return size == static_cast<std::size_t>(n) ? fitsWords(s.text + pos) : fitsText(s.text + pos, size);
+        };
+        std::size_t i = first, pos = mark.place;
+        if (dense) {
+            std::size_t lettered = 0;
+            for (; i < last && !report.stopped; ++i) {
+                std::uint32_t info = s.info[i];
+                std::size_t size = zv::entrySize(s, n, i, pos);
+                bool has = (mask & ~info) == 0;
+                lettered += has;
+                if (has && !(info & zv::repeatBit) && fits(pos, size))
+                    report(s.text + pos, size);
+                pos += size + 1;
+            }
+            dense = lettered > zv::markEvery / 8;
+            continue;
+        }
+        std::uint64_t pass = zv::runPasses(s.info + first, last - first, [&](std::uint32_t info) {
+            return (mask & ~info) == 0;
+        });
+        dense = std::popcount(pass) > static_cast<int>(zv::markEvery / 8);
+        pass &= ~mark.repeats;
+        for (; pass && !report.stopped; pass &= pass - 1) {
+            for (std::size_t j = first + static_cast<std::size_t>(std::countr_zero(pass)); i < j; ++i)
+                pos += zv::entrySize(s, n, i, pos) + 1;
             std::size_t size = zv::entrySize(s, n, i, pos);
-            bool fit = !(mask & ~info) &&
-                       (size == static_cast<std::size_t>(n) ? fitsWords(s.text + pos) : fitsText(s.text + pos, size));
-            if (fit && !(info & zv::repeatBit))
+            if (fits(pos, size))
                 report(s.text + pos, size);
-            pos += size + 1;
         }
     }
     return report.count;
