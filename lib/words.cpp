@@ -102,6 +102,17 @@ std::uint32_t keyOf(const char* t, std::size_t size, unsigned char* key)
 {
     std::uint32_t mask = 0;
     std::size_t k = 0;
+    // Most entries are their letters alone, at most 40: each byte is then
+    // a letter of the key, with no test of what it is.
+    if (size <= std::size_t{maxWordLength} && std::all_of(t, t + size, [](char c) { return isLetterChar(c); })) {
+        for (; k < size; ++k) {
+            unsigned char c = lowerChar(static_cast<unsigned char>(t[k]));
+            key[k] = c;
+            unsigned letter = c - unsigned{'a'};
+            mask |= letter < 26 ? std::uint32_t{1} << letter : 0;
+        }
+        return mask;
+    }
     for (std::size_t i = 0; i < size && k < maxWordLength; ++i) {
         auto c = static_cast<unsigned char>(t[i]);
         if (!isLetterChar(c))
