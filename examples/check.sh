@@ -14,6 +14,16 @@ tmp=$(mktemp -d)
 trap 'rm -rf "$tmp"' EXIT
 fail() { echo "examples: $*" >&2; exit 1; }
 
+# Programs built for another processor run through its emulator,
+# $ZV_EMULATOR, as in the suite's own runs (.ci/arm64).
+if [ -n "${ZV_EMULATOR:-}" ]; then
+  for program in zvpack zvunpack read crossword write; do
+    printf '#!/bin/sh\nexec "$ZV_EMULATOR" %q "$@"\n' "${!program}" >"$tmp/$program.sh"
+    chmod +x "$tmp/$program.sh"
+    printf -v "$program" %s "$tmp/$program.sh"
+  done
+fi
+
 lists=(sample)
 cp "$sample" "$tmp/sample.list"
 if [ -f /usr/share/dict/american-english ]; then

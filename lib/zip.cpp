@@ -30,7 +30,6 @@
 #include <cstdlib>
 #include <cstring>
 #include <new>
-#include <sys/stat.h>
 
 namespace zv {
 
@@ -106,11 +105,6 @@ struct Entry {
     unsigned flags = 0;
     u64 data = 0;  // where its bytes start, once the local header is read
     bool present = false;
-};
-
-// Why an archive was refused: a static line for the caller.
-struct Refusal {
-    const char* why;
 };
 
 // The Zip64 field of an extra block: the values of the fields marked
@@ -573,16 +567,6 @@ zvdb_status archiveOf(zvdb_writer* const writers[maxWordLength], unsigned char* 
     return ZVDB_OK;
 }
 
-}  // namespace
-
-bool isArchivePath(const char* path)
-{
-    struct stat s;
-    return path && *path && stat(path, &s) == 0 && !S_ISDIR(s.st_mode);
-}
-
-namespace {
-
 // An archive file, a window at a time.
 struct FileSource {
     std::FILE* f;
@@ -617,16 +601,14 @@ struct FileSource {
 
 // The directory is read and checked, then the entries of the lengths asked
 // alone, each checked by its CRC-32 as it is read.
-zvdb_status openArchive(zvdb_words** words, const char* path, unsigned long long lengths)
+zvdb_status readArchive(const char* path, unsigned long long lengths, const ArchiveTaker& take)
 {
-    *words = nullptr;
     errno = 0;
     std::uint64_t size = 0;
     std::FILE* f = openRegular(path, size);
     if (!f)
         return ZVDB_READ_ERROR;
-    zvdb_words* w = nullptr;
-    zvdb_status status = zvdb_words_new(&w);
+    zvdb_status status = ZVDB_OK;
     auto* window = static_cast<unsigned char*>(std::malloc(windowSize));
     if (!window)
         status = ZVDB_NO_MEMORY;
@@ -649,19 +631,14 @@ zvdb_status openArchive(zvdb_words** words, const char* path, unsigned long long
         else if (!source.read(e.data, bytes, static_cast<std::size_t>(e.size)))
             status = ZVDB_READ_ERROR;
         else
-            status = zvdb_words_add_file(w, bytes, static_cast<std::size_t>(e.size), n);
+            status = take.take(take.context, n, bytes, static_cast<std::size_t>(e.size));
         std::free(bytes);
     }
     int e = errno;
     std::free(window);
     std::fclose(f);
-    if (status != ZVDB_OK) {
-        zvdb_words_free(w);
-        errno = e;
-        return status;
-    }
-    *words = w;
-    return ZVDB_OK;
+    errno = e;
+    return status;
 }
 
 }  // namespace zv
@@ -708,17 +685,6 @@ zvdb_status zvdb_zip_check(zvdb_read_at read_at, void* context, unsigned long lo
     }
     if (detail)
         *detail = why;
-    return status;
-}
-
-zvdb_status zvdb_words_add_zip(zvdb_words* words, const void* data, size_t size)
-{
-    const unsigned char* entries[ZVDB_MAX_LENGTH];
-    size_t sizes[ZVDB_MAX_LENGTH];
-    zvdb_status status = zvdb_zip_read(data, size, entries, sizes, nullptr);
-    for (int n = 1; n <= ZVDB_MAX_LENGTH && status == ZVDB_OK; ++n)
-        if (entries[n - 1])
-            status = zvdb_words_add_file(words, entries[n - 1], sizes[n - 1], n);
     return status;
 }
 

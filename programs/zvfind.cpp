@@ -7,8 +7,9 @@
 //   zvfind --is WORD [FOLDER]          status 0 when WORD is an entry
 //   zvfind --count [FOLDER]            the entries of each length, then all
 //
-// FOLDER is the current folder by default. The entries print one a line, as
-// zvunpack prints them. Exit status as grep's: 0 found, 1 none, 2 a usage
+// FOLDER is the current folder by default, or a database archive (a zip
+// of the words.N files). The entries print one a line, as zvunpack prints
+// them. Exit status as grep's: 0 found, 1 none, 2 a usage
 // error or a file that cannot be read, with a message.
 //
 // A question reads only the files it needs: a pattern, a word and whole
@@ -129,6 +130,33 @@ bool anyFile(Paths& paths)
     return false;
 }
 
+// What was wrong with the archive at path, read whole once its open has
+// failed (the set's open does not say): the library's static line, or "".
+const char* archiveDetail(const char* path)
+{
+    std::FILE* f = std::fopen(path, "rb");
+    unsigned char* bytes = nullptr;
+    std::size_t size = 0, capacity = 0;
+    for (std::size_t k = 1; f && k > 0; size += k) {
+        if (size == capacity) {
+            capacity = capacity ? 2 * capacity : 1 << 16;
+            auto* more = static_cast<unsigned char*>(std::realloc(bytes, capacity));
+            if (!more)
+                break;
+            bytes = more;
+        }
+        k = std::fread(bytes + size, 1, capacity - size, f);
+    }
+    if (f)
+        std::fclose(f);
+    const unsigned char* data[ZVDB_MAX_LENGTH];
+    std::size_t sizes[ZVDB_MAX_LENGTH];
+    const char* detail = "";
+    zvdb_zip_read(bytes, size, data, sizes, &detail);
+    std::free(bytes);
+    return detail;
+}
+
 // The set of the lengths asked in folder (or a database archive); ends the
 // run, naming what it could not read, for a folder that is not there or a
 // file that cannot be read.
@@ -139,8 +167,10 @@ zvdb_words* openSet(Paths& paths, const char* folder, unsigned long long lengths
     int e = errno;
     if (status == ZVDB_OK)
         return words;
-    if (status == ZVDB_BAD_FILE)
-        failWith("%s: not a folder, nor a database archive", paths.folder);
+    if (status == ZVDB_BAD_FILE) {
+        const char* detail = archiveDetail(paths.folder);
+        failWith("%s: %s%s%s", paths.folder, zvdb_status_text(status), *detail ? ": " : "", detail);
+    }
     if (status != ZVDB_READ_ERROR)
         failWith("%s", zvdb_status_text(status));
     // A folder that is not there, or an archive that cannot be read.

@@ -1,6 +1,8 @@
 // The fold of an entry worked out the plain way, for the tests and the fuzz
-// targets to hold the library's folds against: it shares nothing with the
-// library's code. Speed does not matter here; being obviously right does.
+// targets to hold the library's folds against. Speed does not matter here;
+// being obviously right does. It shares one thing with the library's code:
+// the table of each byte's base letter (fold.h), which test_fold holds
+// against iconv's transliteration.
 //
 // A line of ISO 8859-1 (with the three letters Windows-1252 adds) folds to
 // its letters, accents taken off, and the spaces, apostrophes and hyphens
@@ -10,6 +12,8 @@
 #ifndef ZV_FOLD_REFERENCE_H
 #define ZV_FOLD_REFERENCE_H
 
+#include "fold.h"
+
 #include <string>
 #include <string_view>
 
@@ -17,26 +21,7 @@ namespace zvref {
 
 // The base letter of a byte of ISO 8859-1 (with the three letters that
 // Windows-1252 adds), or 0.
-inline char baseLetter(unsigned char c)
-{
-    static constexpr std::string_view accented =
-        "\x8a\x9a\x9f"
-        "\xc0\xc1\xc2\xc3\xc4\xc5\xc7\xc8\xc9\xca\xcb\xcc\xcd\xce\xcf"
-        "\xd0\xd1\xd2\xd3\xd4\xd5\xd6\xd8\xd9\xda\xdb\xdc\xdd"
-        "\xe0\xe1\xe2\xe3\xe4\xe5\xe7\xe8\xe9\xea\xeb\xec\xed\xee\xef"
-        "\xf0\xf1\xf2\xf3\xf4\xf5\xf6\xf8\xf9\xfa\xfb\xfc\xfd\xff";
-    static constexpr std::string_view bases =
-        "SsY"
-        "AAAAAACEEEEIIII"
-        "DNOOOOOOUUUUY"
-        "aaaaaaceeeeiiii"
-        "dnoooooouuuuyy";
-    static_assert(accented.size() == bases.size());
-    if ((c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z'))
-        return static_cast<char>(c);
-    std::size_t at = accented.find(static_cast<char>(c));
-    return at == std::string_view::npos ? 0 : bases[at];
-}
+inline char baseLetter(unsigned char c) { return static_cast<char>(zv::iso_8859_1[c]); }
 
 // A line folded.
 struct Folded {

@@ -105,7 +105,9 @@ TEST(Find, UsageErrorsAreStatusTwo)
         {{"", "db"}, badPattern + "\n"},
         {{std::string(41, '?'), "db"}, badPattern + std::string(41, '?') + "\n"},
         {{"apple", "nowhere"}, "zvfind: nowhere: No such file or directory\n"},
-        {{"apple", "db/words.5"}, "zvfind: db/words.5: not a folder, nor a database archive\n"},
+        // A file is read as a database archive.
+        {{"apple", "db/words.5"},
+         "zvfind: db/words.5: not a database archive, or damaged: not a zip archive: too short\n"},
         // Letters of more than a line's 1022 bytes.
         {{"--rack", std::string(1023, 'a'), "db"}, "zvfind: letters are at most 1022 bytes, not 1023\n"},
         {{"--letters", std::string(5000, '?'), "db"}, "zvfind: letters are at most 1022 bytes, not 5000\n"},
@@ -208,7 +210,7 @@ TEST(Find, AnArchiveIsReadForTheLengthsAQuestionNeeds)
         Result r = run(zvfind(), c.args, d.dir.path());
         EXPECT_EQ(r.status, c.status) << c.args[0] << " " << c.args[1] << r.err;
         EXPECT_EQ(r.out, c.out) << c.args[0];
-        EXPECT_EQ(r.err, c.damaged ? "zvfind: damaged.zip: not a folder, nor a database archive\n" : "")
+        EXPECT_EQ(r.err, c.damaged ? "zvfind: damaged.zip: not a database archive, or damaged: an entry's CRC-32 is wrong: its bytes are damaged\n" : "")
             << c.args[0];
     }
 }

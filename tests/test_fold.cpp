@@ -5,45 +5,77 @@
 #include <gtest/gtest.h>
 
 #include <array>
+#include <cctype>
+#include <clocale>
+#include <cwctype>
+#include <iconv.h>
 #include <string>
 #include <vector>
 
 namespace {
 
-// Each run of bytes with the letters they fold to, one letter per byte or
-// one letter for the whole run.
-struct LetterRun {
-    int from, to;
-    const char* letters;
-};
-
-const LetterRun letterRuns[] = {
-    {0x41, 0x5A, "ABCDEFGHIJKLMNOPQRSTUVWXYZ"},
-    {0x61, 0x7A, "abcdefghijklmnopqrstuvwxyz"},
-    {0x8A, 0x8A, "S"}, {0x9A, 0x9A, "s"}, {0x9F, 0x9F, "Y"},
-    {0xC0, 0xC5, "A"}, {0xC7, 0xC7, "C"}, {0xC8, 0xCB, "E"}, {0xCC, 0xCF, "I"},
-    {0xD0, 0xD0, "D"}, {0xD1, 0xD1, "N"}, {0xD2, 0xD6, "O"}, {0xD8, 0xD8, "O"},
-    {0xD9, 0xDC, "U"}, {0xDD, 0xDD, "Y"},
-    {0xE0, 0xE5, "a"}, {0xE7, 0xE7, "c"}, {0xE8, 0xEB, "e"}, {0xEC, 0xEF, "i"},
-    {0xF0, 0xF0, "d"}, {0xF1, 0xF1, "n"}, {0xF2, 0xF6, "o"}, {0xF8, 0xF8, "o"},
-    {0xF9, 0xFC, "u"}, {0xFD, 0xFD, "y"}, {0xFF, 0xFF, "y"},
-};
-
-TEST(Fold, EveryByteHasTheBaseLetterOfItsRunOrNone)
+// The bytes that are letters: A to Z and a to z, ISO 8859-1's letters
+// (0xC0 to 0xFF, but for the signs × and ÷, which the C library's
+// iswalpha tells apart) and the three letters Windows-1252 puts at 0x8A,
+// 0x9A and 0x9F. Each folds to the letter iconv transliterates it to in
+// ASCII where that is one letter (é to e, Ø to O, Ð to D), and to nothing
+// where it is more (Æ to AE, ß to ss, Þ to TH): glibc's transliteration
+// is an oracle that shares nothing with the library's table.
+char32_t codePointOf(int c)
 {
-    std::string expected(256, '\0');
-    for (const LetterRun& r : letterRuns)
-        for (int c = r.from; c <= r.to; ++c)
-            expected[c] = std::string(r.letters).size() == 1 ? r.letters[0] : r.letters[c - r.from];
+    switch (c) {
+    case 0x8A: return U'\u0160';  // S with caron
+    case 0x9A: return U'\u0161';  // s with caron
+    case 0x9F: return U'\u0178';  // Y with diaeresis
+    default: return static_cast<char32_t>(c);
+    }
+}
+
+bool isLetterByte(int c)
+{
+    bool latin = (c >= 0xC0 && iswalpha(static_cast<wint_t>(c))) || c == 0x8A || c == 0x9A || c == 0x9F;
+    return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || latin;
+}
+
+// What iconv spells the character in ASCII; "" where it cannot.
+std::string transliterated(iconv_t cd, char32_t c)
+{
+    char in[2] = {static_cast<char>(0xC0 | c >> 6), static_cast<char>(0x80 | (c & 0x3F))};
+    if (c < 0x80)
+        return std::string(1, static_cast<char>(c));
+    char out[16];
+    char* from = in;
+    char* to = out;
+    std::size_t left = sizeof in, room = sizeof out;
+    iconv(cd, nullptr, nullptr, nullptr, nullptr);
+    if (iconv(cd, &from, &left, &to, &room) == static_cast<std::size_t>(-1))
+        return "";
+    return std::string(out, static_cast<std::size_t>(to - out));
+}
+
+TEST(Fold, EveryByteHasTheBaseLetterIconvGivesItOrNone)
+{
+    std::string before = setlocale(LC_CTYPE, nullptr);
+    if (!setlocale(LC_CTYPE, "C.UTF-8"))
+        GTEST_SKIP() << "no C.UTF-8 locale, for iconv's transliteration and iswalpha";
+    iconv_t cd = iconv_open("ASCII//TRANSLIT", "UTF-8");
+    ASSERT_NE(cd, reinterpret_cast<iconv_t>(-1)) << "iconv_open";
+    int letters = 0;
     for (int c = 0; c < 256; ++c) {
         auto b = static_cast<unsigned char>(c);
-        char e = expected[c];
-        SCOPED_TRACE(testing::Message() << "byte 0x" << std::hex << c);
+        std::string spelt = isLetterByte(c) ? transliterated(cd, codePointOf(c)) : "";
+        char e = spelt.size() == 1 && std::isalpha(static_cast<unsigned char>(spelt[0])) ? spelt[0] : 0;
+        letters += e != 0;
+        SCOPED_TRACE(testing::Message() << "byte 0x" << std::hex << c << ", iconv's \"" << spelt << "\"");
         EXPECT_EQ(zv::iso_8859_1[b], static_cast<unsigned char>(e));
         EXPECT_EQ(zv::isUpper(b), e >= 'A' && e <= 'Z');
         EXPECT_EQ(zv::isLower(b), e >= 'a' && e <= 'z');
         EXPECT_EQ(zv::asLowerAscii(b), e ? static_cast<unsigned char>(e | 0x20) : 0);
     }
+    iconv_close(cd);
+    setlocale(LC_CTYPE, before.c_str());
+    // 52 of ASCII, 57 of ISO 8859-1 and 3 of Windows-1252: iconv answered.
+    EXPECT_EQ(letters, 112);
 }
 
 TEST(Fold, LettersWithoutABaseLetterFoldToNothing)
