@@ -314,14 +314,13 @@ static int zvfind(int argc, char** argv)
     }
     }
     zvdb_words_free(words);
-    if (!out.flush()) {
-        std::fputs("zvfind: error writing standard output\n", stderr);
-        return trouble;
-    }
+    if (!out.flush())
+        failWith("error writing standard output");
     // Nothing found, in a folder without a database at all: not the answer
     // "no entry fits", which it would look like.
     if (count == 0 && !anyFile(paths))
         failWith("%s: no database here", paths.folder);
+    std::free(paths.path);
     return count ? found : none;
 }
 
