@@ -81,6 +81,18 @@ struct Output {
     }
 } out;
 
+// The decimal digits of n at out (room for 20), terminated; printf's %zu
+// is not every C library's (Windows' own has none).
+const char* decimal(char (&out)[21], unsigned long long n)
+{
+    char* p = out + 20;
+    *p = '\0';
+    do
+        *--p = static_cast<char>('0' + n % 10);
+    while (n /= 10);
+    return p;
+}
+
 int printEntry(void* context, const char* text, size_t size)
 {
     auto* o = static_cast<Output*>(context);
@@ -280,8 +292,10 @@ static int zvfind(int argc, char** argv)
     int blanks = 0;
     if (question == Question::letters || question == Question::rack) {
         std::size_t size = std::strlen(argument);
-        if (size > ZVDB_MAX_LINE)
-            failWith("letters are at most %d bytes, not %zu", ZVDB_MAX_LINE, size);
+        if (size > ZVDB_MAX_LINE) {
+            char digits[21];
+            failWith("letters are at most %d bytes, not %s", ZVDB_MAX_LINE, decimal(digits, size));
+        }
         for (const char* p = argument; *p; ++p)
             blanks += *p == '?';
     }
@@ -306,10 +320,13 @@ static int zvfind(int argc, char** argv)
             failWith("%s: no database here", paths.folder);
         char line[48];
         for (int n = 1; n <= ZVDB_MAX_LENGTH; ++n)
-            if (std::size_t k = zvdb_words_count(words, n))
-                out.line(line, static_cast<std::size_t>(std::snprintf(line, sizeof line, "%d %zu", n, k)));
+            if (std::size_t k = zvdb_words_count(words, n)) {
+                char digits[21];
+                out.line(line, static_cast<std::size_t>(std::snprintf(line, sizeof line, "%d %s", n, decimal(digits, k))));
+            }
         count = zvdb_words_count(words, 0);
-        out.line(line, static_cast<std::size_t>(std::snprintf(line, sizeof line, "all %zu", count)));
+        char digits[21];
+        out.line(line, static_cast<std::size_t>(std::snprintf(line, sizeof line, "all %s", decimal(digits, count))));
         break;
     }
     }
