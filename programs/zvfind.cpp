@@ -322,7 +322,8 @@ static int zvfind(int argc, char** argv)
         for (int n = 1; n <= ZVDB_MAX_LENGTH; ++n)
             if (std::size_t k = zvdb_words_count(words, n)) {
                 char digits[21];
-                out.line(line, static_cast<std::size_t>(std::snprintf(line, sizeof line, "%d %s", n, decimal(digits, k))));
+                int size = std::snprintf(line, sizeof line, "%d %s", n, decimal(digits, k));
+                out.line(line, static_cast<std::size_t>(size));
             }
         count = zvdb_words_count(words, 0);
         char digits[21];

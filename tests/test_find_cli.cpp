@@ -210,7 +210,9 @@ TEST(Find, AnArchiveIsReadForTheLengthsAQuestionNeeds)
         Result r = run(zvfind(), c.args, d.dir.path());
         EXPECT_EQ(r.status, c.status) << c.args[0] << " " << c.args[1] << r.err;
         EXPECT_EQ(r.out, c.out) << c.args[0];
-        EXPECT_EQ(r.err, c.damaged ? "zvfind: damaged.zip: not a database archive, or damaged: an entry's CRC-32 is wrong: its bytes are damaged\n" : "")
+        EXPECT_EQ(r.err, c.damaged ? "zvfind: damaged.zip: not a database archive, or damaged: "
+                                     "an entry's CRC-32 is wrong: its bytes are damaged\n"
+                                   : "")
             << c.args[0];
     }
 }
