@@ -549,8 +549,9 @@ zvdb_status archiveOf(zvdb_writer* const writers[maxWordLength], unsigned char* 
         if (!bytes)
             continue;
         std::uint32_t crc = out ? static_cast<std::uint32_t>(zvdb_crc32(0, data, bytes)) : 0;
-        const unsigned char* header;
-        std::size_t headerSize;
+        // Lengths in increasing order, never finished: the entry is taken.
+        const unsigned char* header = nullptr;
+        std::size_t headerSize = 0;
         zvdb_zip_writer_entry(&z, n, bytes, crc, &header, &headerSize);
         if (out) {
             std::memcpy(out, header, headerSize);
@@ -558,8 +559,8 @@ zvdb_status archiveOf(zvdb_writer* const writers[maxWordLength], unsigned char* 
             out += headerSize + bytes;
         }
     }
-    const unsigned char* directory;
-    std::size_t directorySize;
+    const unsigned char* directory = nullptr;
+    std::size_t directorySize = 0;
     zvdb_zip_writer_finish(&z, &directory, &directorySize);
     if (out)
         std::memcpy(out, directory, directorySize);
