@@ -649,7 +649,10 @@ TEST(Zip, DamagedArchivesAreRefusedByTheLibrary)
         EXPECT_EQ(u.status, 1);
         EXPECT_EQ(u.out, "");
         EXPECT_EQ(u.err, said);
-        Result f2 = run(zvfind(), {"a?p?e", "bad.zip"}, tmp.path());
+        // zvfind checks the entries its question reads: --count reads them
+        // all (a pattern reads its length's alone, AnArchiveIsReadForThe-
+        // LengthsAQuestionNeeds).
+        Result f2 = run(zvfind(), {"--count", "bad.zip"}, tmp.path());
         EXPECT_EQ(f2.status, 2);
         EXPECT_EQ(f2.out, "");
         EXPECT_EQ(f2.err, "zvfind: bad.zip: not a database archive, or damaged: " + r.detail + "\n");
