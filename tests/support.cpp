@@ -69,6 +69,16 @@ std::string folderInputMessage(const std::string& name)
 
 namespace {
 
+// The emulator ($ZV_EMULATOR) for program, where it is one of the
+// programs under test (by its name: a copy of one elsewhere too), or
+// null: whatever else a test runs (a shell, strace) is the host's own.
+const char* emulatorFor(const std::string& program)
+{
+    std::string name = fs::path(program).stem().string();
+    bool underTest = name == "zvpack" || name == "zvunpack" || name == "zvfind";
+    return underTest ? std::getenv("ZV_EMULATOR") : nullptr;
+}
+
 // In the child: the standard streams, the folder, the limits, and default
 // actions for the signals the test harness may have changed.
 [[noreturn]] void exec(const std::string& program, const std::vector<std::string>& args,
@@ -104,7 +114,7 @@ namespace {
     // A program that hangs is ended, and shows as killed by SIGALRM.
     alarm(60);
     std::vector<char*> argv;
-    const char* emulator = std::getenv("ZV_EMULATOR");
+    const char* emulator = emulatorFor(program);
     if (emulator)
         argv.push_back(const_cast<char*>(emulator));
     argv.push_back(const_cast<char*>(program.c_str()));

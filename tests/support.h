@@ -15,7 +15,8 @@ namespace fs = std::filesystem;
 
 // The programs under test: the built ones, or those in $ZV_BIN_DIR
 // (zvpack or zvpack.exe, and so on), run through $ZV_EMULATOR when it is
-// set (wine64 for Windows programs).
+// set (wine64 for Windows programs, qemu-aarch64 for arm64 ones); the
+// other programs a test runs are run as they are.
 std::string zvpack();
 std::string zvunpack();
 std::string zvfind();
