@@ -65,6 +65,11 @@ int zvbench_levels(void);
 const char *zvbench_level_name(int level);
 int zvbench_level_runs(int level);
 void zvbench_use_level(int level, const char **reader, const char **writer);
+/* The CRC-32's kernels (zip_paths.cpp), slowest first. */
+int zvbench_crc_paths(void);
+const char *zvbench_crc_path_name(int path);
+int zvbench_crc_path_runs(int path);
+void zvbench_use_crc_path(int path);
 
 static const char *tempDir;
 
@@ -280,6 +285,103 @@ static void writeCorpus(Writers *ws, const Line *lines, size_t count, int way)
             emptyWriters(ws, SINK_AT);
     }
     closeWriters(ws);
+}
+
+/* The database archive: zvdb_zip_read of the archive of zvpack's files of
+   the corpus (its structure, and the CRC-32 of every entry) against
+   zvdb_decode of every entry into a buffer of zvdb_text_bound, a row per
+   CRC-32 kernel the processor runs, the reader on its fastest path. The
+   target is a check of at most 0.25 of the decoding. Each round checks
+   that the archive gives zvpack's files back. */
+static void benchArchive(const Bytes packed[ZVDB_MAX_LENGTH], int rounds)
+{
+    zvdb_zip_writer *zip = NULL;
+    if (zvdb_zip_writer_new(&zip) != ZVDB_OK)
+        die("zvdb_zip_writer_new failed");
+    size_t size = 0, bound = 0, capacity = 1 << 16;
+    unsigned char *archive = malloc(capacity);
+    const unsigned char *bytes;
+    size_t bytesSize;
+    for (int n = 1; n <= ZVDB_MAX_LENGTH + 1; ++n) {
+        int last = n > ZVDB_MAX_LENGTH;
+        if (!last && !packed[n - 1].data)
+            continue;
+        size_t entry = last ? 0 : packed[n - 1].size;
+        zvdb_status s = last ? zvdb_zip_writer_finish(zip, &bytes, &bytesSize)
+                             : zvdb_zip_writer_entry(zip, n, entry, zvdb_crc32(0, packed[n - 1].data, entry),
+                                                     &bytes, &bytesSize);
+        if (s != ZVDB_OK)
+            die("the zip writer failed (status %d)", (int)s);
+        while (capacity < size + bytesSize + entry)
+            capacity *= 2;
+        archive = realloc(archive, capacity);
+        if (!archive)
+            die("out of memory (%zu bytes)", capacity);
+        memcpy(archive + size, bytes, bytesSize);
+        if (entry)
+            memcpy(archive + size + bytesSize, packed[n - 1].data, entry);
+        size += bytesSize + entry;
+        if (!last && zvdb_text_bound(entry, n) > bound)
+            bound = zvdb_text_bound(entry, n);
+    }
+    zvdb_zip_writer_free(zip);
+    char *text = grab(bound);
+    int paths = zvbench_crc_paths();
+    double *tRead = grab((size_t)(paths * rounds) * sizeof *tRead);
+    double *tDecode = grab((size_t)rounds * sizeof *tDecode);
+    size_t textTotal = 0;
+    for (int r = -1; r < rounds; ++r) {
+        for (int p = 0; p < paths; ++p) {
+            if (!zvbench_crc_path_runs(p))
+                continue;
+            zvbench_use_crc_path(p);
+            const unsigned char *data[ZVDB_MAX_LENGTH];
+            size_t sizes[ZVDB_MAX_LENGTH];
+            double t0 = now();
+            zvdb_status s = zvdb_zip_read(archive, size, data, sizes, NULL);
+            double t1 = now();
+            if (s != ZVDB_OK)
+                die("zvdb_zip_read (%s) refused the archive", zvbench_crc_path_name(p));
+            for (int n = 0; n < ZVDB_MAX_LENGTH; ++n)
+                if (sizes[n] != packed[n].size || (sizes[n] && memcmp(data[n], packed[n].data, sizes[n]) != 0))
+                    die("zvdb_zip_read gave another words.%d than zvpack's", n + 1);
+            if (r >= 0)
+                tRead[p * rounds + r] = t1 - t0;
+        }
+        zvbench_use_crc_path(paths - 1);
+        textTotal = 0;
+        double t0 = now();
+        for (int n = 1; n <= ZVDB_MAX_LENGTH; ++n) {
+            if (!packed[n - 1].data)
+                continue;
+            size_t textSize = 0;
+            if (zvdb_decode(packed[n - 1].data, packed[n - 1].size, n, text, bound, &textSize) != ZVDB_OK)
+                die("zvdb_decode of words.%d failed", n);
+            textTotal += textSize;
+        }
+        double t1 = now();
+        if (r >= 0)
+            tDecode[r] = t1 - t0;
+    }
+    double decodeMedian = median(tDecode, rounds);
+    printf("\nThe archive of the corpus's words.N: %zu bytes, %zu bytes of text; median of %d rounds, in ms.\n\n",
+           size, textTotal, rounds);
+    printf("| CRC-32 kernel | zvdb_zip_read | GB/s | zvdb_decode of every entry | ratio | target |\n");
+    printf("| --- | ---: | ---: | ---: | ---: | ---: |\n");
+    for (int p = 0; p < paths; ++p) {
+        if (!zvbench_crc_path_runs(p)) {
+            fprintf(stderr, "libbench: no %s CRC-32 here (this processor or build lacks it)\n", zvbench_crc_path_name(p));
+            continue;
+        }
+        double m = median(tRead + p * rounds, rounds);
+        printf("| %s | %.2f | %.1f | %.2f | %.3f | 0.25 |\n", zvbench_crc_path_name(p), m * 1e3,
+               (double)size / m * 1e-9, decodeMedian * 1e3, m / decodeMedian);
+    }
+    zvbench_use_crc_path(paths - 1);
+    free(tDecode);
+    free(tRead);
+    free(text);
+    free(archive);
 }
 
 int main(int argc, char **argv)
@@ -659,6 +761,7 @@ int main(int argc, char **argv)
             printf("\n");
         }
 #undef T
+    benchArchive(packed, rounds);
     removeTemp();
     free(t);
     free(m);

@@ -172,7 +172,13 @@ Files packed(std::string_view bytes, std::size_t piece, const zvref::Packed& exp
         zvfuzz::die("dup2");
     // A run's state of its own, as zvpack starts with.
     auto run = std::make_unique<zv::PackRun>();
-    zv::pack(*run, list, "list", false);  // closes the list once it is read
+    zv::PackOptions options;
+    options.list = "list";
+    // pack closes the list once it is read.
+    if (zv::pack(*run, options, list) != zv::PackStatus::packed) {
+        std::fprintf(stderr, "the run failed\n");
+        std::abort();
+    }
     std::fflush(stderr);
     if (dup2(realStderr, STDERR_FILENO) < 0)
         zvfuzz::die("dup2");

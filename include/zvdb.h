@@ -471,7 +471,7 @@ ZVDB_API void zvdb_zip_writer_free(zvdb_zip_writer *zip);
    writers[n - 1]. */
 ZVDB_API size_t zvdb_zip_size(zvdb_writer *const writers[ZVDB_MAX_LENGTH]);
 /* Writes at out (room for capacity bytes) the archive of the writers:
-   writers[n - 1] (null, or a finished writer of length n never emptied)
+   writers[n - 1] (null, or a finished writer of length n never cleared)
    gives words.n, with its bytes (zvdb_writer_bytes), where it has any; the
    same bytes as zvdb_zip_writer's, and as zvpack --zip writes. Stores the
    archive's size in *size. ZVDB_NO_ROOM when capacity is below it (*size

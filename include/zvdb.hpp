@@ -10,10 +10,13 @@
  *   writer.finish();
  *   auto bytes = writer.bytes();   // bytes.data(), bytes.size(): words.5
  *
- *   zvdb::Words words = zvdb::Words::open("db");
+ *   zvdb::Words words = zvdb::Words::open("db");   // a folder, or db.zip
  *   words.contains(zvdb::fold("Crème"));      // as zvunpack prints it: "Creme"
  *   for (const std::string& entry : words.match("a?p?e"))
  *       std::cout << entry << '\n';
+ *
+ *   zvdb::Zip zip(bytes, size);     // an archive in memory, checked
+ *   zip.entry(5);                   // words.5's bytes, a view into it
  *
  * Failures throw zvdb::Error, whose status() is the zvdb_status (and
  * error_number() errno's value for ZVDB_READ_ERROR). Readers and writers
@@ -317,7 +320,7 @@ inline std::string spell_out(std::string_view entry)
 // A word set: the entries of a database in memory, for a game's questions
 // (zvdb_words_*). Read-only once filled: threads may ask one set at once.
 // Owns its C object; moves, does not copy. A set moved from holds no C
-// object: add_file(), match() and anagrams() throw ZVDB_FINISHED, as a
+// object: add_file(), add_zip(), match() and anagrams() throw ZVDB_FINISHED, as a
 // moved-from Writer's add() does; count() is 0, get() empty and
 // contains() false.
 class Words {
@@ -361,7 +364,7 @@ public:
     }
     // A database archive's entries (copied), after those of their
     // lengths; throws ZVDB_BAD_FILE, adding nothing, for a bad archive.
-    void add_zip(const void* data, std::size_t size) { detail::check(zvdb_words_add_zip(words_, data, size)); }
+    void add_zip(const void* data, std::size_t size) { detail::check(zvdb_words_add_zip(live(), data, size)); }
     // The entries of that length, duplicates too; length 0: of all.
     std::size_t count(int length = 0) const noexcept { return words_ ? zvdb_words_count(words_, length) : 0; }
     // The entry at index of that length, in file order, valid until the

@@ -1,7 +1,7 @@
 // The CRC-32 of zip archives (and gzip, PNG): reflected, polynomial
 // 0xEDB88320, the register all ones at the start and inverted at the end.
 // crc32Plain (crc32.cpp) is the rule, eight table lookups for eight bytes
-// (slice-by-8); crc32Pclmul (crc32_pclmul.cpp) gives the same with the
+// (slice-by-8); crc32Pclmul (x86/crc32_pclmul.cpp) gives the same with the
 // processor's carry-less multiply. zvdb_crc32 takes the fastest the
 // processor runs; the tests hold every available kernel against the plain
 // one on many sizes and alignments.

@@ -47,16 +47,15 @@ constexpr std::uint64_t withLeadingRepeats(std::uint64_t differ, int from)
     return differ | (0x0101010101010101 << (from + maxOffset) & before);
 }
 
+// A kernel's signature, as below.
+using DifferingKernel = unsigned char* (*)(unsigned char*, const unsigned char*, std::uint64_t, int, int);
+
 // The kernels: write the bytes of the letters at the places of differ
 // among the n letters at letters (codes 'a' to 'z', 48 readable bytes) at
 // o, given gapsFit(differ, from) and differ != 0; return the end of what they wrote
 // (at most 8 bytes past it are overwritten). The pending letters then
 // start after the last differing one. One per instruction set, each in
-// its path's file: x86/encoder_ssse3.cpp.
-#if ZV_X86_INTRINSICS
-unsigned char* writeDifferingSsse3(unsigned char* o, const unsigned char* letters, std::uint64_t differ, int from,
-                                  int n);
-#endif
+// the header of the paths that use it: x86/encoder_ssse3.h.
 
 }  // namespace zv
 

@@ -19,6 +19,7 @@
 #include <array>
 #include <bit>
 #include <cstdint>
+#include <cstdlib>
 #include <cstring>
 
 namespace zv {
@@ -48,39 +49,31 @@ constexpr std::array<unsigned char, 256> transliteration = [] {
     return t;
 }();
 
-// Bit i set where letter i differs from the frame, for the n letters.
-std::uint64_t differingLetters(const unsigned char* frame, const unsigned char* letters, int n)
-{
-    std::uint64_t mask = 0;
-    for (int i = 0; i < n; ++i)
-        mask |= std::uint64_t{frame[i] != letters[i]} << i;
-    return mask;
-}
-
-// Entries without modifiers, or with a capital first and no other.
-bool capitalFirstAtMost(const Folded& f)
-{
-    return f.modifiers == 0 ||
-           (f.modifiers == 1 && f.modifierPositions[0] == 0 && f.modifierCodes[0] == capitalCode);
-}
+// The plain path (encoder_rule.h's driver): no fast way, the frame
+// compared letter by letter, each differing letter written on its own.
+struct Plain {
+    using Kernel = NoKernel;
+    template <bool Padded>
+    static bool fast(zvdb_writer* const*, std::string_view, int&, zvdb_status&)
+    {
+        return false;
+    }
+    static std::uint64_t differing(const unsigned char* frame, const Folded& f) { return differingByLetter(frame, f); }
+};
 
 }  // namespace
 
-// Writes an entry folded to f, compared with the frame letter by letter.
 zvdb_status encodeFolded(zvdb_writer* const* writers, const Folded& f)
 {
     zvdb_writer* esp = nullptr;
     if (zvdb_status status = writerFor(writers, f.wordlength, esp))
         return status;
-    return writeFolded(esp, f, differingLetters(esp->frame.data(), f.letters.data(), f.wordlength));
+    return writeFolded<NoKernel>(esp, f, differingByLetter(esp->frame.data(), f));
 }
 
 zvdb_status encodeByRule(zvdb_writer* const* writers, std::string_view entry, int& letters)
 {
-    Folded f;
-    foldEach(entry, f);
-    letters = f.wordlength;
-    return encodeFolded(writers, f);
+    return encodeBy<Plain, false>(writers, entry, letters);
 }
 
 namespace {
@@ -142,33 +135,18 @@ void foldEachLatin(std::string_view entry, Folded& f)
     return o;
 }
 
-zvdb_status writeFolded(zvdb_writer* esp, const Folded& f, std::uint64_t differ)
+bool makeRoom(zvdb_writer& w)
 {
-    int n = f.wordlength;
-    static_assert(sizeof esp->frame >= wholeFrame);
-    std::memcpy(esp->frame.data(), f.letters.data(), wholeFrame);
-
-    // The letters that differ and the modifiers, in the order of the
-    // entry; a modifier stands before the letter at its position, and one
-    // after the last letter is not written.
-    Writer w{esp->bytes + esp->used, esp->frame.data(), -esp->offset};
-    // Where the entry allows, its differing letters are written all at
-    // once, and the loops below find nothing left to write.
-    int mi = 0;
-    if (esp->kernel && capitalFirstAtMost(f)) {
-        if (f.modifiers)
-            writeModifier(w, 0, capitalCode);
-        mi = f.modifiers;
-        writeAtOnce(w, esp->kernel, differ, f.letters.data(), n);
-    }
-    for (; mi < f.modifiers && f.modifierPositions[mi] < n; ++mi) {
-        int pos = f.modifierPositions[mi];
-        for (; differ && std::countr_zero(differ) < pos; differ &= differ - 1)
-            writeLetter(w, std::countr_zero(differ), f.letters[std::countr_zero(differ)]);
-        writeModifier(w, pos, f.modifierCodes[mi]);
-    }
-    finishEntry(w, esp, differ, n);
-    return ZVDB_OK;
+    std::size_t need = w.used + maxEntryBytes + kernelSlack;
+    std::size_t capacity = w.capacity ? w.capacity : 4096;
+    while (capacity < need)
+        capacity *= 2;
+    auto* bytes = static_cast<unsigned char*>(std::realloc(w.bytes, capacity));
+    if (!bytes)
+        return false;
+    w.bytes = bytes;
+    w.capacity = capacity;
+    return true;
 }
 
 bool available(EncodePath path)
@@ -198,7 +176,6 @@ void setPath(zvdb_writer& w, EncodePath path)
     w.path = path;
     w.encodeEntry = k->encode;
     w.encodePaddedEntry = k->encodePadded;
-    w.kernel = k->differing;
 }
 
 }  // namespace zv

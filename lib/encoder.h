@@ -15,10 +15,6 @@
 
 namespace zv {
 
-// The kernel that writes differing letters all at once (differing.h), or
-// null for the plain way alone.
-using DifferingKernel = unsigned char* (*)(unsigned char*, const unsigned char*, std::uint64_t, int, int);
-
 // A path's way with a whole entry, as encode (below) does it.
 using EntryEncoder = zvdb_status (*)(zvdb_writer* const* writers, std::string_view entry, int& letters);
 
@@ -38,7 +34,6 @@ inline constexpr EntryEncoder sse2Encoder = encodeSse2;
 inline constexpr EntryEncoder sse2PaddedEncoder = encodeSse2Padded;
 inline constexpr EntryEncoder ssse3Encoder = encodeSsse3;
 inline constexpr EntryEncoder ssse3PaddedEncoder = encodeSsse3Padded;
-inline constexpr DifferingKernel ssse3Kernel = writeDifferingSsse3;
 zvdb_status encodeAvx512(zvdb_writer* const* writers, std::string_view entry, int& letters);
 zvdb_status encodeAvx512Padded(zvdb_writer* const* writers, std::string_view entry, int& letters);
 inline constexpr EntryEncoder avx512Encoder = encodeAvx512;
@@ -48,14 +43,13 @@ inline constexpr EntryEncoder sse2Encoder = nullptr;
 inline constexpr EntryEncoder sse2PaddedEncoder = nullptr;
 inline constexpr EntryEncoder ssse3Encoder = nullptr;
 inline constexpr EntryEncoder ssse3PaddedEncoder = nullptr;
-inline constexpr DifferingKernel ssse3Kernel = nullptr;
 inline constexpr EntryEncoder avx512Encoder = nullptr;
 inline constexpr EntryEncoder avx512PaddedEncoder = nullptr;
 #endif
 
 // How a writer folds and writes an entry, one row per path: its name, the
-// processor features it needs (cpu_features.h), its entry encoders and its
-// kernel of differing letters (null: one by one). plain: the rule itself,
+// processor features it needs (cpu_features.h) and its entry encoders,
+// each an instantiation of encoder_rule.h's driver. plain: the rule itself,
 // a byte at a time (encoder.cpp); portable: entries of ASCII letters
 // folded eight places to a 64-bit word, in plain C++
 // (encoder_portable.cpp); sse2: folded and compared with the frame sixteen
@@ -63,7 +57,8 @@ inline constexpr EntryEncoder avx512PaddedEncoder = nullptr;
 // and the letters that differ from the frame written all at once
 // (x86/encoder_ssse3.cpp); avx512: an entry of letters and spaces, apostrophes
 // and hyphens, ASCII or ISO 8859-1, folded and written whole in one
-// register, every other the ssse3 way (x86/encoder_avx512.cpp). Every path
+// register, every other by the rule's fold and the ssse3 kernel
+// (x86/encoder_avx512.cpp). Every path
 // writes the same bytes. The rows run from the slowest to the
 // fastest: a writer takes the last available, and the tests hold each
 // against plain. A new kernel is a value of EncodePath, a row and a file.
@@ -73,19 +68,17 @@ struct EncodeKernel {
     EncodePath path;
     const char* name;
     unsigned features;
-    EntryEncoder encode;        // null where this build has none
+    EntryEncoder encode;  // null where this build has none
     EntryEncoder encodePadded;
-    DifferingKernel differing;  // null for none
 };
 
 inline constexpr std::array encodeKernels{
-    EncodeKernel{EncodePath::plain, "plain", 0, encodeByRule, encodeByRule, nullptr},
-    EncodeKernel{EncodePath::portable, "portable", 0, encodePortable, encodePortablePadded, nullptr},
-    EncodeKernel{EncodePath::sse2, "sse2", cpuSse2, sse2Encoder, sse2PaddedEncoder, nullptr},
-    EncodeKernel{EncodePath::ssse3, "ssse3", cpuSse2 | cpuSsse3 | cpuPopcnt, ssse3Encoder, ssse3PaddedEncoder,
-                 ssse3Kernel},
+    EncodeKernel{EncodePath::plain, "plain", 0, encodeByRule, encodeByRule},
+    EncodeKernel{EncodePath::portable, "portable", 0, encodePortable, encodePortablePadded},
+    EncodeKernel{EncodePath::sse2, "sse2", cpuSse2, sse2Encoder, sse2PaddedEncoder},
+    EncodeKernel{EncodePath::ssse3, "ssse3", cpuSse2 | cpuSsse3 | cpuPopcnt, ssse3Encoder, ssse3PaddedEncoder},
     EncodeKernel{EncodePath::avx512, "avx512", cpuSse2 | cpuSsse3 | cpuPopcnt | cpuAvx512, avx512Encoder,
-                 avx512PaddedEncoder, ssse3Kernel},
+                 avx512PaddedEncoder},
 };
 
 // The paths of encodeKernels, in its order.
@@ -127,13 +120,11 @@ struct zvdb_writer {
     unsigned char* bytes = nullptr;
     std::size_t used = 0;
     std::size_t capacity = 0;
-    // The path setPath gave: how the entries of this length as ASCII
-    // letters are folded and written, and the kernel for the letters that
-    // differ (null: one by one).
+    // The path setPath gave: how the entries of this length are folded
+    // and written.
     zv::EncodePath path = zv::EncodePath::plain;
     zv::EntryEncoder encodeEntry = nullptr;
     zv::EntryEncoder encodePaddedEntry = nullptr;  // for encodePadded
-    zv::DifferingKernel kernel = nullptr;
 };
 
 namespace zv {
@@ -170,7 +161,7 @@ inline zvdb_status encodePadded(zvdb_writer* const* writers, std::string_view en
 inline constexpr std::size_t entrySlack = 48;
 
 // Makes room in w for maxEntryBytes + kernelSlack more bytes; false when
-// memory runs out.
+// memory runs out (encoder.cpp).
 bool makeRoom(zvdb_writer& w);
 
 }  // namespace zv

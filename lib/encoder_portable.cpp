@@ -3,7 +3,7 @@
 // eight places to a 64-bit word, in plain C++ that needs nothing of the
 // processor and that every build compiles; any other entry is folded by
 // the rule, a byte at a time (foldEach). Both are then compared with the
-// frame and written by the rule.
+// frame and written by the rule, through encoder_rule.h's driver.
 //
 // Needs nothing (cpu_features.h); the fastest path where no other runs,
 // and the one of a build with ZV_PORTABLE. tests/test_encode_paths.cpp
@@ -55,7 +55,7 @@ bool foldAscii(std::string_view entry, Folded& f)
         return false;
     std::memset(f.letters.data(), 0, wholeFrame);
     constexpr std::uint64_t as = 0x0101010101010101 * 'a';
-    unsigned capital = static_cast<unsigned char>(entry[0] - 'A') < 26;
+    unsigned capital = capitalFirst(entry[0]);
     std::uint64_t lowerFirst = capital * std::uint64_t{0x20};
     for (std::size_t i = 0; i < size; i += 8) {
         std::uint64_t x;
@@ -80,27 +80,36 @@ bool foldAscii(std::string_view entry, Folded& f)
     return true;
 }
 
-// The path, padded or not.
-template <bool Padded>
-zvdb_status encodeFoldingAscii(zvdb_writer* const* writers, std::string_view entry, int& letters)
-{
-    Folded f;
-    if (!foldAscii<Padded>(entry, f))
-        foldEach(entry, f);
-    letters = f.wordlength;
-    return encodeFolded(writers, f);
-}
+// The path (encoder_rule.h's driver): the fold above where it takes the
+// entry, and the frame compared and written letter by letter.
+struct Portable {
+    using Kernel = NoKernel;
+    template <bool Padded>
+    static bool fast(zvdb_writer* const* writers, std::string_view entry, int& letters, zvdb_status& status)
+    {
+        Folded f;
+        if (!foldAscii<Padded>(entry, f))
+            return false;
+        letters = f.wordlength;
+        zvdb_writer* esp = nullptr;
+        status = writerFor(writers, f.wordlength, esp);
+        if (status == ZVDB_OK)
+            status = writeFolded<Kernel>(esp, f, differing(esp->frame.data(), f));
+        return true;
+    }
+    static std::uint64_t differing(const unsigned char* frame, const Folded& f) { return differingByLetter(frame, f); }
+};
 
 }  // namespace
 
 zvdb_status encodePortable(zvdb_writer* const* writers, std::string_view entry, int& letters)
 {
-    return encodeFoldingAscii<false>(writers, entry, letters);
+    return encodeBy<Portable, false>(writers, entry, letters);
 }
 
 zvdb_status encodePortablePadded(zvdb_writer* const* writers, std::string_view entry, int& letters)
 {
-    return encodeFoldingAscii<true>(writers, entry, letters);
+    return encodeBy<Portable, true>(writers, entry, letters);
 }
 
 }  // namespace zv

@@ -1,13 +1,16 @@
 // The writing rule (format.h) as every encoder path shares it: an entry
-// folded to codes, and the bytes written for it against the frame of its
-// length. encoder.cpp holds the rule a byte at a time, encoder_portable.cpp
-// the portable path, and x86/ the x86 paths (x86/encoder_x86.h the fold and
-// compare of the sse2 and ssse3 ones). Internal to the encoder's files.
+// folded to codes, the bytes written for it against the frame of its
+// length, and the one driver every path instantiates (encodeBy, below).
+// encoder.cpp holds the rule a byte at a time (the plain path),
+// encoder_portable.cpp the portable path, and x86/ the x86 paths
+// (x86/encoder_x86.h the fold and compare of the sse2, ssse3 and avx512
+// ones). Internal to the encoder's files.
 #ifndef ZV_ENCODER_RULE_H
 #define ZV_ENCODER_RULE_H
 
 #include "differing.h"
 #include "encoder.h"
+#include "fold.h"
 #include "format.h"
 #include "utf8.h"
 
@@ -54,6 +57,26 @@ struct Writer {
     int from;
 };
 
+// Whether an entry's first byte is a capital the fast folds make lower
+// case by setting its bit 5: an ASCII capital, or an ISO 8859-1 one from
+// 0xC0 to 0xDE (0xD7, the multiplication sign, becomes 0xF7, no letter,
+// which every fold then refuses). 1 or 0.
+constexpr unsigned capitalFirst(char first)
+{
+    auto b = static_cast<unsigned char>(first);
+    return static_cast<unsigned char>(b - 'A') < 26 || (b >= 0xC0 && b <= 0xDE);
+}
+
+// The base letters of the ISO 8859-1 letters 0xE0 to 0xFF (fold.h), 0 for
+// the bytes of no letter: the table the fast folds of accented letters
+// look up.
+inline constexpr std::array<unsigned char, 32> latinLower = [] {
+    std::array<unsigned char, 32> t{};
+    for (std::size_t i = 0; i < t.size(); ++i)
+        t[i] = static_cast<unsigned char>(iso_8859_1[0xE0 + i]);
+    return t;
+}();
+
 // Writes the count repeated letters from + 7, from + 15, ... with offset 7.
 unsigned char* writeRepeats(unsigned char* o, const unsigned char* frame, int from, int count);
 
@@ -81,6 +104,15 @@ unsigned char* writeRepeats(unsigned char* o, const unsigned char* frame, int fr
     w.from = pos;
 }
 
+// Whether w, the writer in the slot of n letters, takes an entry of n
+// letters as it stands: it is one of n letters (else the entry would go
+// into a file that is not a words.n), not finished, with room for the
+// entry's bytes.
+[[gnu::always_inline]] inline bool takesAtHand(const zvdb_writer* w, int n)
+{
+    return w && w->length == n && !w->finished && w->capacity - w->used >= maxEntryBytes + kernelSlack;
+}
+
 // The writer of an entry of n letters, with room for its bytes; or the
 // status that keeps the entry out.
 [[gnu::always_inline]] inline zvdb_status writerFor(zvdb_writer* const* writers, int n, zvdb_writer*& w)
@@ -89,17 +121,30 @@ unsigned char* writeRepeats(unsigned char* o, const unsigned char* frame, int fr
         return ZVDB_TOO_LONG;
     if (n == 0)
         return ZVDB_NO_LETTERS;
-    // The slot of n holds the writer of n letters, or the entry would go
-    // into a file that is not a words.n.
     w = writers[n - 1];
+    if (takesAtHand(w, n)) [[likely]]
+        return ZVDB_OK;
     if (!w || w->length != n)
         return ZVDB_BAD_LENGTH;
     if (w->finished)
         return ZVDB_FINISHED;
-    if (w->capacity - w->used < maxEntryBytes + kernelSlack && !makeRoom(*w))
-        return ZVDB_NO_MEMORY;
-    return ZVDB_OK;
+    return makeRoom(*w) ? ZVDB_OK : ZVDB_NO_MEMORY;
 }
+
+// Bit i set where letter i of f differs from the frame, letter by letter.
+inline std::uint64_t differingByLetter(const unsigned char* frame, const Folded& f)
+{
+    std::uint64_t mask = 0;
+    for (int i = 0; i < f.wordlength; ++i)
+        mask |= std::uint64_t{frame[i] != f.letters[static_cast<std::size_t>(i)]} << i;
+    return mask;
+}
+
+// No kernel of differing letters: they are written one by one.
+struct NoKernel {
+    static constexpr bool exists = false;
+    static unsigned char* write(unsigned char* o, const unsigned char*, std::uint64_t, int, int) { return o; }
+};
 
 // Writes the differing letters of differ all at once where their gaps
 // allow (differing.h), and takes them out of differ. A capital first, if
@@ -126,13 +171,85 @@ unsigned char* writeRepeats(unsigned char* o, const unsigned char* frame, int fr
     esp->used = static_cast<std::size_t>(w.o - esp->bytes);
 }
 
+// Entries without modifiers, or with a capital first and no other.
+constexpr bool capitalFirstAtMost(const Folded& f)
+{
+    return f.modifiers == 0 ||
+           (f.modifiers == 1 && f.modifierPositions[0] == 0 && f.modifierCodes[0] == capitalCode);
+}
+
 // Writes the entry folded to f into esp, its writer (writerFor), differ
-// having bit i set where letter i differs from esp's frame.
-zvdb_status writeFolded(zvdb_writer* esp, const Folded& f, std::uint64_t differ);
+// having bit i set where letter i differs from esp's frame; where the entry
+// allows, its differing letters go all at once by Kernel (a kernel of
+// differing.h, or NoKernel).
+template <class Kernel>
+[[gnu::always_inline]] inline zvdb_status writeFolded(zvdb_writer* esp, const Folded& f, std::uint64_t differ)
+{
+    int n = f.wordlength;
+    static_assert(sizeof esp->frame >= wholeFrame);
+    std::memcpy(esp->frame.data(), f.letters.data(), wholeFrame);
+
+    // The letters that differ and the modifiers, in the order of the
+    // entry; a modifier stands before the letter at its position, and one
+    // after the last letter is not written.
+    Writer w{esp->bytes + esp->used, esp->frame.data(), -esp->offset};
+    // Where the entry allows, its differing letters are written all at
+    // once, and the loops below find nothing left to write.
+    int mi = 0;
+    if (Kernel::exists && capitalFirstAtMost(f)) {
+        if (f.modifiers)
+            writeModifier(w, 0, capitalCode);
+        mi = f.modifiers;
+        writeAtOnce(w, Kernel::write, differ, f.letters.data(), n);
+    }
+    for (; mi < f.modifiers && f.modifierPositions[mi] < n; ++mi) {
+        int pos = f.modifierPositions[mi];
+        for (; differ && std::countr_zero(differ) < pos; differ &= differ - 1)
+            writeLetter(w, std::countr_zero(differ), f.letters[std::countr_zero(differ)]);
+        writeModifier(w, pos, f.modifierCodes[mi]);
+    }
+    finishEntry(w, esp, differ, n);
+    return ZVDB_OK;
+}
+
+// The driver: an entry written by path P, the one way every path writes.
+// P gives
+//   P::Kernel                      its kernel of differing letters, or
+//                                  NoKernel
+//   P::fast<Padded>(writers, entry, letters, status)
+//                                  true where the path's own ways took the
+//                                  entry, status and letters set (as
+//                                  encode does, encoder.h); false to leave
+//                                  it to the rule's fold
+//   P::differing(frame, f)         bit i set where letter i of f (folded
+//                                  by foldEach) differs from the frame
+// Any entry P::fast leaves is folded by the rule, a byte at a time, and
+// written by writeFolded with P's kernel: kept out of the fast ways' code.
+template <class P>
+[[gnu::noinline]] zvdb_status encodeEachBy(zvdb_writer* const* writers, std::string_view entry, int& letters)
+{
+    Folded f;
+    foldEach(entry, f);
+    letters = f.wordlength;
+    zvdb_writer* esp = nullptr;
+    if (zvdb_status status = writerFor(writers, f.wordlength, esp))
+        return status;
+    return writeFolded<typename P::Kernel>(esp, f, P::differing(esp->frame.data(), f));
+}
 
 // Writes an entry folded to f into writers[f.wordlength - 1], compared
-// with the frame letter by letter (the plain path's way).
+// with the frame letter by letter (the plain path's way), for a caller
+// that folded it itself (encoder.cpp).
 zvdb_status encodeFolded(zvdb_writer* const* writers, const Folded& f);
+
+template <class P, bool Padded>
+[[gnu::always_inline]] inline zvdb_status encodeBy(zvdb_writer* const* writers, std::string_view entry, int& letters)
+{
+    zvdb_status status = ZVDB_OK;
+    if (P::template fast<Padded>(writers, entry, letters, status))
+        return status;
+    return encodeEachBy<P>(writers, entry, letters);
+}
 
 }  // namespace zv
 

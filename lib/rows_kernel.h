@@ -40,10 +40,11 @@
 //   V::spread(q, n, cursor, r)     the first pass (spreadChunk)
 //   V::Frame                       the frame's 64 places in registers
 //   V::load(e), V::store(f, e)     from and to e.frame
-//   V::take<Wide>(f, row)          frame = the row's letters where it has
+//   V::take<Wide>(f, row, n)       frame = the row's letters where it has
 //                                  one, the frame's elsewhere; clears the
 //                                  row's letters (only places 0 to 31 when
-//                                  not Wide)
+//                                  not Wide; a row holds none from place n
+//                                  on)
 //   V::print<Wide>(p, f, row, end, n)  stores the n letters, those under
 //                                  the row's capitals made capitals as
 //                                  format.h's capitalized does (every
@@ -131,11 +132,11 @@ struct RowsOf {
 
         static unsigned char* row(Rows& r, int k) { return r.rows[static_cast<std::size_t>(k)].data(); }
         static bool special(Rows& r, int k) { return row(r, k)[dropPlace] != 0; }
-        ZV_ROWS_TARGET static void take(Frame& f, Rows& r, int k, int) { V::template take<Wide>(f.letters, row(r, k)); }
+        ZV_ROWS_TARGET static void take(Frame& f, Rows& r, int k, int n) { V::template take<Wide>(f.letters, row(r, k), n); }
         // The places past 32 and the capitals too.
         ZV_ROWS_TARGET static void takeWhole(Frame& f, Rows& r, int k, int)
         {
-            V::template take<true>(f.letters, row(r, k));
+            V::template take<true>(f.letters, row(r, k), 64);
             std::memset(row(r, k) + capitals, 0, rowBytes - capitals);
         }
         ZV_ROWS_TARGET static unsigned char* print(unsigned char* p, const Frame& f, Rows& r, int k, int n)

@@ -41,7 +41,7 @@ struct PortableFrame {
     static void store(const Frame& f, Entry& e) { std::memcpy(e.frame.data(), f.data(), sizeof f); }
 
     template <bool Wide>
-    static void take(Frame& f, unsigned char* row)
+    static void take(Frame& f, unsigned char* row, int)
     {
         for (std::size_t w = 0; w < words; ++w) {
             std::uint64_t x;

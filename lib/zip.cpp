@@ -22,15 +22,12 @@
 #include "crc32.h"
 #include "encoder.h"
 #include "format.h"
-#include "whole_file.h"
 
 #include <cerrno>
 #include <cstdint>
-#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <new>
-#include <sys/stat.h>
 
 namespace zv {
 
@@ -106,11 +103,6 @@ struct Entry {
     unsigned flags = 0;
     u64 data = 0;  // where its bytes start, once the local header is read
     bool present = false;
-};
-
-// Why an archive was refused: a static line for the caller.
-struct Refusal {
-    const char* why;
 };
 
 // The Zip64 field of an extra block: the values of the fields marked
@@ -571,38 +563,6 @@ zvdb_status archiveOf(zvdb_writer* const writers[maxWordLength], unsigned char* 
 }
 
 }  // namespace
-
-bool isArchivePath(const char* path)
-{
-    struct stat s;
-    return path && *path && stat(path, &s) == 0 && !S_ISDIR(s.st_mode);
-}
-
-zvdb_status openArchive(zvdb_words** words, const char* path)
-{
-    *words = nullptr;
-    errno = 0;
-    std::FILE* f = std::fopen(path, "rb");
-    if (!f)
-        return ZVDB_READ_ERROR;
-    unsigned char* bytes = nullptr;
-    std::size_t size = 0;
-    zvdb_status status = readWhole(f, bytes, size);
-    if (status != ZVDB_OK)
-        return status;
-    zvdb_words* w = nullptr;
-    status = zvdb_words_new(&w);
-    if (status == ZVDB_OK)
-        status = zvdb_words_add_zip(w, bytes, size);
-    std::free(bytes);
-    if (status != ZVDB_OK) {
-        zvdb_words_free(w);
-        return status;
-    }
-    *words = w;
-    return ZVDB_OK;
-}
-
 }  // namespace zv
 
 extern "C" {
@@ -647,17 +607,6 @@ zvdb_status zvdb_zip_check(zvdb_read_at read_at, void* context, unsigned long lo
     }
     if (detail)
         *detail = why;
-    return status;
-}
-
-zvdb_status zvdb_words_add_zip(zvdb_words* words, const void* data, size_t size)
-{
-    const unsigned char* entries[ZVDB_MAX_LENGTH];
-    size_t sizes[ZVDB_MAX_LENGTH];
-    zvdb_status status = zvdb_zip_read(data, size, entries, sizes, nullptr);
-    for (int n = 1; n <= ZVDB_MAX_LENGTH && status == ZVDB_OK; ++n)
-        if (entries[n - 1])
-            status = zvdb_words_add_file(words, entries[n - 1], sizes[n - 1], n);
     return status;
 }
 

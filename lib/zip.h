@@ -1,5 +1,6 @@
 // The database archive (zip.cpp): a zip archive of words.1 ... words.40,
-// each entry stored as the file is. What the word set's open needs of it.
+// each entry stored as the file is. What the word set's open needs of it
+// (zip_words.cpp).
 #ifndef ZV_ZIP_H
 #define ZV_ZIP_H
 

@@ -116,20 +116,6 @@ std::size_t pieceFitting(const zvdb_decoder& d, std::size_t size, std::size_t ro
 
 }  // namespace
 
-bool makeRoom(zvdb_writer& w)
-{
-    std::size_t need = w.used + maxEntryBytes + kernelSlack;
-    std::size_t capacity = w.capacity ? w.capacity : 4096;
-    while (capacity < need)
-        capacity *= 2;
-    auto* bytes = static_cast<unsigned char*>(std::realloc(w.bytes, capacity));
-    if (!bytes)
-        return false;
-    w.bytes = bytes;
-    w.capacity = capacity;
-    return true;
-}
-
 zvdb_status readWhole(std::FILE* f, unsigned char*& bytes, std::size_t& size)
 {
     bytes = nullptr;

@@ -4,6 +4,7 @@
 #ifndef ZV_FILES_H
 #define ZV_FILES_H
 
+#include <cerrno>
 #include <cstddef>
 #include <cstdio>
 #include <cstdlib>
@@ -21,6 +22,34 @@ int standardInput();
 // a signal interrupts the read. Returns the number read, 0 at the end of
 // the file, or -1 with errno set.
 long readSome(int fd, void* buffer, std::size_t size);
+
+// Moves the position of the file open on fd to offset; false with errno
+// set.
+bool seekTo(int fd, unsigned long long offset);
+
+// Reads exactly size bytes of the file open on fd from offset on into
+// buffer (the file's position moves). Returns 0, or -1 with errno set
+// (EIO for a file that ends before them).
+inline int readAt(int fd, unsigned long long offset, void* buffer, std::size_t size)
+{
+    if (!seekTo(fd, offset))
+        return -1;
+    for (auto* p = static_cast<unsigned char*>(buffer); size;) {
+        long k = readSome(fd, p, size);
+        if (k <= 0) {
+            if (k == 0)
+                errno = EIO;
+            return -1;
+        }
+        p += k;
+        size -= static_cast<std::size_t>(k);
+    }
+    return 0;
+}
+
+// The size of the regular file open on fd, or -1 with errno set (for
+// anything that is no regular file, a pipe say: ESPIPE).
+long long regularFileSize(int fd);
 
 #if defined(_WIN32)
 // The wide arguments of wmain as UTF-8, in memory that lives to the end of
@@ -79,6 +108,9 @@ void unlockFolder(int folder);
 
 // Removes the name; true when it is gone. Async-signal-safe.
 bool removeFile(const char* name);
+
+// Makes the folder name the current folder; false with errno set.
+bool changeFolder(const char* name);
 
 // True when name is a folder (a link to one does not count).
 bool isFolder(const char* name);

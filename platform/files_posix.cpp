@@ -44,6 +44,23 @@ long readSome(int fd, void* buffer, std::size_t size)
     return static_cast<long>(k);
 }
 
+bool seekTo(int fd, unsigned long long offset)
+{
+    return ::lseek(fd, static_cast<off_t>(offset), SEEK_SET) >= 0;
+}
+
+long long regularFileSize(int fd)
+{
+    struct stat st;
+    if (::fstat(fd, &st) != 0)
+        return -1;
+    if (!S_ISREG(st.st_mode)) {
+        errno = S_ISDIR(st.st_mode) ? EISDIR : ESPIPE;
+        return -1;
+    }
+    return static_cast<long long>(st.st_size);
+}
+
 int createNew(const char* name, unsigned& mode)
 {
     // O_EXCL also refuses a link, dangling or not, and a FIFO. The mode
@@ -253,6 +270,11 @@ void unlockFolder(int folder)
 bool removeFile(const char* name)
 {
     return ::unlink(name) == 0 || errno == ENOENT;
+}
+
+bool changeFolder(const char* name)
+{
+    return ::chdir(name) == 0;
 }
 
 bool isFolder(const char* name)

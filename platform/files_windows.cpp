@@ -7,6 +7,7 @@
 #include <cerrno>
 #include <climits>
 #include <cstdlib>
+#include <direct.h>
 #include <fcntl.h>
 #include <io.h>
 #include <process.h>
@@ -54,6 +55,23 @@ long readSome(int fd, void* buffer, std::size_t size)
         k = ::_read(fd, buffer, most);
     while (k < 0 && errno == EINTR);
     return k;
+}
+
+bool seekTo(int fd, unsigned long long offset)
+{
+    return ::_lseeki64(fd, static_cast<__int64>(offset), SEEK_SET) >= 0;
+}
+
+long long regularFileSize(int fd)
+{
+    struct _stat64 st;
+    if (::_fstat64(fd, &st) != 0)
+        return -1;
+    if (!(st.st_mode & _S_IFREG)) {
+        errno = (st.st_mode & _S_IFDIR) ? EISDIR : ESPIPE;
+        return -1;
+    }
+    return static_cast<long long>(st.st_size);
 }
 
 char** utf8Arguments(int argc, wchar_t** wargv)
@@ -193,6 +211,11 @@ void unlockFolder(int)
 bool removeFile(const char* name)
 {
     return ::_unlink(name) == 0 || errno == ENOENT;
+}
+
+bool changeFolder(const char* name)
+{
+    return ::_chdir(name) == 0;
 }
 
 bool isFolder(const char* name)

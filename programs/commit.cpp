@@ -40,11 +40,11 @@ bool takeBack(const Temporaries& temporary, Placings& placed)
 }
 
 // The commit could neither finish nor be taken back: some lengths are
-// new, and the old files of some stand under temporary names. Ends the
-// run with status 1 leaving every file, and a message that says which
-// lengths are new and where each old file, and each new file not in
-// place, is.
-[[noreturn]] void stuck(const Temporaries& temporary, const Placings& placed)
+// new, and the old files of some stand under temporary names. The run
+// fails leaving every file, with a message that says which lengths are
+// new and where each old file, and each new file not in place, is.
+// Returns false.
+bool stuck(const Temporaries& temporary, const Placings& placed)
 {
     std::fputs("Couldn't put the new files in place, nor take them back:\n", stderr);
     for (int len = 1; len <= maxWordLength; ++len) {
@@ -66,47 +66,55 @@ bool takeBack(const Temporaries& temporary, Placings& placed)
             break;
         }
     }
-    std::exit(EXIT_FAILURE);
+    return false;
 }
 
-// Takes back what is placed and ends the run as fail does, the folder as
-// it was; or, where something cannot be taken back, as stuck does.
-void takeBackOrStop(const Temporaries& temporary, Placings& placed)
+// Takes back what is placed, the folder as it was, for the caller to fail
+// as fail does: true. Where something cannot be taken back, the run fails
+// as stuck says: false.
+bool takeBackOrStop(const Temporaries& temporary, Placings& placed)
 {
-    if (!takeBack(temporary, placed))
-        stuck(temporary, placed);
+    return takeBack(temporary, placed) || stuck(temporary, placed);
 }
 
 // What stands under the name may not be replaced (a folder, a file of
 // another user's in a sticky folder): as if words.N could not be opened.
 // Anything else is a failed write.
-[[noreturn]] void failToPlace(PackRun& run, int e, const FileName& name)
+bool failToPlace(LengthFiles& files, int e, const FileName& name)
 {
     if (e == EISDIR || e == ENOTEMPTY || e == EEXIST || e == EACCES || e == EPERM || e == EBUSY)
-        fail(run, "Couldn't open \"%s\"\n", name.data());
-    writeFailed(run);
+        return fail(files, "Couldn't open \"%s\"\n", name.data());
+    return writeFailed(files);
+}
+
+// The end of a commit that failed once what it did is taken back (or
+// cannot be): the folder's lock released. Returns false.
+bool failedToPlace(int folder, bool)
+{
+    unlockFolder(folder);
+    return false;
 }
 
 }  // namespace
 
-void putInPlace(PackRun& run)
+bool putInPlace(LengthFiles& files)
 {
     Temporaries temporary;
     for (int len = 1; len <= maxWordLength; ++len)
-        temporary[len - 1] = temporaryFile(run, len);
+        temporary[len - 1] = temporaryFile(files, len);
 
     // A signal may still end the run here, and removes every new file.
     for (const char* name : temporary)
         if (name)
             startSync(name);
     for (const char* name : temporary)
-        if (name && !syncFile(name, run.newFileMode))
-            writeFailed(run);
+        if (name && !syncFile(name, files.newFileMode))
+            return writeFailed(files);
     // A folder with neither a lock nor a sync would leave status 0 short
     // of its meaning, on the disk and not mixed with another run's.
     int folder = lockFolder();
     if (folder < 0)
-        writeFailed(run);
+        return writeFailed(files);
 
     // The commit point: no signal ends the run from here on.
     holdEndingSignals();
@@ -118,10 +126,8 @@ void putInPlace(PackRun& run)
         FileName name = fileName(len);
         // A folder would swap as well as a file: never put one under a
         // temporary name.
-        if (isFolder(name.data())) {
-            takeBackOrStop(temporary, placed);
-            failToPlace(run, EISDIR, name);
-        }
+        if (isFolder(name.data()))
+            return failedToPlace(folder, takeBackOrStop(temporary, placed) && failToPlace(files, EISDIR, name));
         if (exchangeFiles(from, name.data())) {
             placed[len - 1] = Placed::swapped;
             continue;
@@ -134,22 +140,27 @@ void putInPlace(PackRun& run)
             }
             e = errno;
         }
-        takeBackOrStop(temporary, placed);
-        failToPlace(run, e, name);
+        return failedToPlace(folder, takeBackOrStop(temporary, placed) && failToPlace(files, e, name));
     }
-    if (!syncFolder(folder)) {
-        takeBackOrStop(temporary, placed);
-        writeFailed(run);
-    }
+    if (!syncFolder(folder))
+        return failedToPlace(folder, takeBackOrStop(temporary, placed) && writeFailed(files));
     unlockFolder(folder);
 
     // The old files, under the temporary names now. One that cannot be
-    // removed stays beside the database, which is whole.
-    for (int len = 1; len <= maxWordLength; ++len)
-        if (placed[len - 1] == Placed::swapped)
-            removeFile(temporary[len - 1]);
-    for (auto& exists : run.temporaryExists)
+    // removed stays beside the database, which is whole: the run has done
+    // what was asked, and says where each such file is.
+    bool allRemoved = true;
+    for (int len = 1; len <= maxWordLength; ++len) {
+        if (placed[len - 1] != Placed::swapped || removeFile(temporary[len - 1]))
+            continue;
+        if (allRemoved)
+            std::fputs("The new files are in place, but old ones could not be removed:\n", stderr);
+        allRemoved = false;
+        std::fprintf(stderr, "  the old %s is \"%s\"\n", fileName(len).data(), temporary[len - 1]);
+    }
+    for (auto& exists : files.temporaryExists)
         exists = 0;
+    return true;
 }
 
 }  // namespace zv

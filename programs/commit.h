@@ -19,7 +19,9 @@
 // microseconds each, where a rename over an old file would wait for that
 // file's blocks to be freed. A words.N that does not exist yet, and a
 // file system without the swap, get a plain rename. Then the folder is
-// synced, the lock released, and the old files removed.
+// synced, the lock released, and the old files removed; one that cannot
+// be removed is named, with the temporary name it now has, and the run
+// still ends with status 0.
 //
 // A failure on the way (what stands under words.N may not be replaced, a
 // file cannot be synced) swaps back the files already swapped and takes
@@ -37,9 +39,9 @@
 namespace zv {
 
 // After closeall: puts the temporary file of each length that has one in
-// the place of its words.N. Returns once every one stands there, the
-// ending signals held back; ends the run otherwise.
-void putInPlace(PackRun& run);
+// the place of its words.N. True once every one stands there, the ending
+// signals held back; false when the run failed.
+[[nodiscard]] bool putInPlace(LengthFiles& files);
 
 }  // namespace zv
 

@@ -14,9 +14,9 @@ namespace zv {
 
 namespace {
 
-void nameTemporary(PackRun& run, int len, int attempt)
+void nameTemporary(LengthFiles& files, int len, int attempt)
 {
-    TemporaryName& name = run.temporaryNames[len - 1];
+    TemporaryName& name = files.temporaryNames[len - 1];
     if (attempt == 0)
         std::snprintf(name.data(), name.size(), "zvpack-%d-%d.tmp", processId(), len);
     else
@@ -26,12 +26,12 @@ void nameTemporary(PackRun& run, int len, int attempt)
 // Creates the temporary file of len. A name already taken (left by a run
 // that was killed, of a process with the same id) is passed over for
 // another. Returns the descriptor, or -1.
-int createTemporary(PackRun& run, int len)
+int createTemporary(LengthFiles& files, int len)
 {
     constexpr int attempts = 100;
     for (int attempt = 0; attempt < attempts; ++attempt) {
-        nameTemporary(run, len, attempt);
-        int fd = createNew(run.temporaryNames[len - 1].data(), run.newFileMode);
+        nameTemporary(files, len, attempt);
+        int fd = createNew(files.temporaryNames[len - 1].data(), files.newFileMode);
         if (fd >= 0 || errno != EEXIST)
             return fd;
     }
@@ -39,11 +39,11 @@ int createTemporary(PackRun& run, int len)
 }
 
 // Relinks the ring in order of use, the most recent at the head.
-void orderByUse(PackRun& run)
+void orderByUse(LengthFiles& files)
 {
     std::array<EncodeState*, maxWordLength> byUse;
     std::size_t k = 0;
-    EncodeState* s = run.encodeStateCacheHead;
+    EncodeState* s = files.encodeStateCacheHead;
     do {
         // Insertion: the ring is mostly in order already.
         std::size_t i = k++;
@@ -51,109 +51,130 @@ void orderByUse(PackRun& run)
             byUse[i] = byUse[i - 1];
         byUse[i] = s;
         s = s->next;
-    } while (s != run.encodeStateCacheHead);
+    } while (s != files.encodeStateCacheHead);
     for (std::size_t i = 0; i < k; ++i) {
         byUse[i]->next = byUse[(i + 1) % k];
         byUse[i]->prev = byUse[(i + k - 1) % k];
     }
-    run.encodeStateCacheHead = byUse[0];
+    files.encodeStateCacheHead = byUse[0];
 }
 
 // Closes the least recently used file. Its frame and pending count stay.
-void evict(PackRun& run)
+// False when the run failed.
+bool evict(LengthFiles& files)
 {
-    orderByUse(run);
-    EncodeState* victim = run.encodeStateCacheHead->prev;
-    if (victim == run.encodeStateCacheHead)
-        run.encodeStateCacheHead = nullptr;
+    orderByUse(files);
+    EncodeState* victim = files.encodeStateCacheHead->prev;
+    if (victim == files.encodeStateCacheHead)
+        files.encodeStateCacheHead = nullptr;
     else
         unlinkFromRing(victim);
     victim->next = victim->prev = nullptr;
     bool closed = closeFd(victim->fd);
     victim->fd = -1;
-    if (!closed)
-        writeFailed(run);
+    return closed || writeFailed(files);
 }
 
 // Opens the file of len, closing the least recently used files while the
-// system refuses.
-int openFile(PackRun& run, EncodeState* s, int len)
+// system refuses. -1 when the run failed.
+int openFile(LengthFiles& files, EncodeState* s, int len)
 {
     int fd;
-    while ((fd = s->created ? openAppend(run.temporaryNames[len - 1].data()) : createTemporary(run, len)) < 0) {
-        if (!run.encodeStateCacheHead)
-            fail(run, "Couldn't open \"%s\"\n", fileName(len).data());
-        evict(run);
+    while ((fd = s->created ? openAppend(files.temporaryNames[len - 1].data()) : createTemporary(files, len)) < 0) {
+        if (!files.encodeStateCacheHead) {
+            (void)fail(files, "Couldn't open \"%s\"\n", fileName(len).data());
+            return -1;
+        }
+        if (!evict(files))
+            return -1;
     }
     return fd;
 }
 
 }  // namespace
 
-void openall(PackRun& run)
+bool openall(PackRun& run)
 {
     for (int len = 1; len <= maxWordLength; ++len) {
         zvdb_writer*& w = run.writers[len - 1];
         zvdb_writer_free(w);
         if (zvdb_writer_new(&w, len) != ZVDB_OK)
-            fail(run, "%s\n", zvdb_status_text(ZVDB_NO_MEMORY));
-        run.encodeStateCache[len - 1] = EncodeState{nullptr, nullptr, -1, false, w, 0};
+            return fail(run.files, "%s\n", zvdb_status_text(ZVDB_NO_MEMORY));
+        run.files.encodeStateCache[len - 1] = EncodeState{};
+        run.files.written[len - 1] = 0;
+        run.files.crc[len - 1] = 0;
     }
-    run.encodeStateCacheHead = nullptr;
-    run.encodeStateUses = 0;
+    run.files.encodeStateCacheHead = nullptr;
+    run.files.encodeStateUses = 0;
+    return true;
 }
 
-EncodeState* openState(PackRun& run, EncodeState* s, int len)
+EncodeState* openState(LengthFiles& files, EncodeState* s, int len)
 {
     if (s->created) {
-        s->fd = openFile(run, s, len);
+        s->fd = openFile(files, s, len);
     } else {
         // A folder in the way can never be replaced: say so now, as an
         // open of words.N would.
         FileName name = fileName(len);
-        if (isFolder(name.data()))
-            fail(run, "Couldn't open \"%s\"\n", name.data());
+        if (!files.zip && isFolder(name.data())) {
+            (void)fail(files, "Couldn't open \"%s\"\n", name.data());
+            return nullptr;
+        }
         holdEndingSignals();
-        s->fd = openFile(run, s, len);
-        run.temporaryExists[len - 1] = 1;
+        s->fd = openFile(files, s, len);
+        if (s->fd < 0)
+            return nullptr;  // failed: the signals stay held
+        files.temporaryExists[len - 1] = 1;
         releaseEndingSignals();
         s->created = true;
     }
-    s->lastUse = ++run.encodeStateUses;
-    insertAtHead(run, s);
+    if (s->fd < 0)
+        return nullptr;
+    s->lastUse = ++files.encodeStateUses;
+    insertAtHead(files, s);
     return s;
 }
 
-void writeFailed(PackRun& run)
+bool writeFailed(LengthFiles& files)
 {
-    fail(run, "Error writing output file\n");
+    return fail(files, "Error writing output file\n");
 }
 
-void output(PackRun& run, int len)
+bool output(PackRun& run, int len)
 {
-    EncodeState* esp = encache(run, len);
+    EncodeState* esp = encache(run.files, len);
+    if (!esp)
+        return false;
+    zvdb_writer* writer = run.writers[len - 1];
     std::size_t used = 0;
-    const unsigned char* bytes = zvdb_writer_bytes(esp->writer, &used);
+    const unsigned char* bytes = zvdb_writer_bytes(writer, &used);
     if (writeAll(esp->fd, bytes, used) != used)
-        writeFailed(run);
-    zvdb_writer_clear(esp->writer);
+        return writeFailed(run.files);
+    if (run.files.zip) {
+        run.files.written[len - 1] += used;
+        run.files.crc[len - 1] = zvdb_crc32(run.files.crc[len - 1], bytes, used);
+    }
+    zvdb_writer_clear(writer);
+    return true;
 }
 
-void closeall(PackRun& run)
+bool closeall(PackRun& run)
 {
     // The closing bytes, and what every writer still holds.
     for (int len = 1; len <= maxWordLength; ++len) {
-        EncodeState& s = run.encodeStateCache[len - 1];
-        if (!s.created)
+        if (!run.files.encodeStateCache[len - 1].created)
             continue;
-        zvdb_writer_finish(s.writer);
+        zvdb_writer_finish(run.writers[len - 1]);
         std::size_t used = 0;
-        zvdb_writer_bytes(s.writer, &used);
-        if (used)
-            output(run, len);
+        zvdb_writer_bytes(run.writers[len - 1], &used);
+        if (used && !output(run, len))
+            return false;
     }
-    while (run.encodeStateCacheHead)
-        evict(run);
+    while (run.files.encodeStateCacheHead)
+        if (!evict(run.files))
+            return false;
+    return true;
 }
 
 void freeWriters(PackRun& run)
@@ -164,25 +185,33 @@ void freeWriters(PackRun& run)
     }
 }
 
-void removeTemporaryFiles(PackRun& run)
+void removeTemporaryFiles(LengthFiles& files)
 {
     for (int len = 1; len <= maxWordLength; ++len) {
         // A file must be closed before it can be removed on some systems.
-        EncodeState& s = run.encodeStateCache[len - 1];
-        if (s.fd >= 0)
+        EncodeState& s = files.encodeStateCache[len - 1];
+        if (s.fd >= 0) {
             closeFd(s.fd);
-        if (run.temporaryExists[len - 1] && removeFile(run.temporaryNames[len - 1].data()))
-            run.temporaryExists[len - 1] = 0;
+            s.fd = -1;
+        }
+        if (files.temporaryExists[len - 1] && removeFile(files.temporaryNames[len - 1].data()))
+            files.temporaryExists[len - 1] = 0;
     }
+    if (files.archiveFd >= 0) {
+        closeFd(files.archiveFd);
+        files.archiveFd = -1;
+    }
+    if (files.archiveExists && removeFile(files.archiveName.data()))
+        files.archiveExists = 0;
 }
 
-void fail(PackRun& run, const char* message, const char* name)
+bool fail(LengthFiles& files, const char* message, const char* name)
 {
     // The folder is as it was before the message is seen.
     holdEndingSignals();
-    removeTemporaryFiles(run);
+    removeTemporaryFiles(files);
     std::fprintf(stderr, message, name);
-    std::exit(EXIT_FAILURE);
+    return false;
 }
 
 }  // namespace zv

@@ -20,7 +20,8 @@
 // place of words.N (commit.h); a run that fails or is stopped by a signal
 // removes them, and leaves the folder as it was.
 //
-// All of a run's state is one PackRun, which every function here is given.
+// A run's state is a PackRun: the writers apart from the files
+// (LengthFiles) they go to. A failure is returned, never an exit.
 #ifndef ZV_LENGTHSTATE_H
 #define ZV_LENGTHSTATE_H
 
@@ -40,20 +41,15 @@ struct EncodeState {
     EncodeState* prev = nullptr;    // towards more recent use; null out of the ring
     int fd = -1;                    // the open file's descriptor; -1 while it is closed
     bool created = false;           // the temporary file exists: later opens append
-    zvdb_writer* writer = nullptr;  // the frame, the pending count and the bytes
     std::uint64_t lastUse = 0;      // encodeStateUses at its latest open or encache
 };
 
 using TemporaryName = std::array<char, 64>;
 
-// One zvpack run: the list it reads, and for each length its state, its
-// writer and its temporary file.
-struct PackRun {
-    // The list's bytes as read, a block at a time.
-    std::array<unsigned char, 1 << 16> listBlock;
+// The database files of a run: for each length its state and its
+// temporary file, and the ring of open files.
+struct LengthFiles {
     std::array<EncodeState, maxWordLength> encodeStateCache;
-    // Each length's writer, for zvdb_writers_add.
-    std::array<zvdb_writer*, maxWordLength> writers{};
     // The ring's head. The ring is in order of use, most recent first, only
     // right after an open was refused; in between, states keep the place
     // they had and lastUse tells their order.
@@ -67,74 +63,97 @@ struct PackRun {
     // The mode a new file gets in the folder (the umask's), which the
     // temporary files get once they are whole (createNew).
     unsigned newFileMode = 0666;
+    // For an archive (zvpack --zip, archive.h): no words.N is put in the
+    // folder; each length's bytes written so far and their CRC-32; the
+    // archive's temporary file, which the signal handler removes too.
+    bool zip = false;
+    std::array<unsigned long long, maxWordLength> written{};
+    std::array<unsigned long, maxWordLength> crc{};
+    TemporaryName archiveName{};
+    volatile std::sig_atomic_t archiveExists = 0;
+    int archiveFd = -1;
+};
+
+// One zvpack run: the list's bytes as read, each length's writer (its
+// frame, pending count and the bytes coded and not yet written), and the
+// files they go to.
+struct PackRun {
+    std::array<unsigned char, 1 << 16> listBlock;
+    std::array<zvdb_writer*, maxWordLength> writers{};
+    LengthFiles files;
 };
 
 // Makes a writer for every length, each state reset and the ring empty.
-// No database file is opened before its length's first entry.
-void openall(PackRun& run);
+// No database file is opened before its length's first entry. False,
+// the run failed (fail), when memory runs out.
+[[nodiscard]] bool openall(PackRun& run);
 
-// Takes s out of the ring, and puts it in at the head.
+// Takes s out of the ring; its neighbours close up.
 inline void unlinkFromRing(EncodeState* s)
 {
     s->prev->next = s->next;
     s->next->prev = s->prev;
 }
 
-inline void insertAtHead(PackRun& run, EncodeState* s)
+// Puts s, a state out of the ring, in at the head, before the old head.
+inline void insertAtHead(LengthFiles& files, EncodeState* s)
 {
-    if (!run.encodeStateCacheHead) {
+    if (!files.encodeStateCacheHead) {
         s->next = s->prev = s;
     } else {
-        s->next = run.encodeStateCacheHead;
-        s->prev = run.encodeStateCacheHead->prev;
+        s->next = files.encodeStateCacheHead;
+        s->prev = files.encodeStateCacheHead->prev;
         s->prev->next = s;
         s->next->prev = s;
     }
-    run.encodeStateCacheHead = s;
+    files.encodeStateCacheHead = s;
 }
 
 // Opens the file of s, a state out of the ring, closing the least recently
-// used files while the system refuses, and puts s at the head.
-EncodeState* openState(PackRun& run, EncodeState* s, int len);
+// used files while the system refuses, and puts s at the head; null when
+// the run failed.
+EncodeState* openState(LengthFiles& files, EncodeState* s, int len);
 
-// The state for len (1 to 40), its file open and its use the latest.
-// Ends the run when the file cannot be opened even with no other open.
-inline EncodeState* encache(PackRun& run, int len)
+// The state for len (1 to 40), its file open and its use the latest. Null,
+// the run failed, when the file cannot be opened even with no other open.
+inline EncodeState* encache(LengthFiles& files, int len)
 {
-    EncodeState* s = &run.encodeStateCache[len - 1];
+    EncodeState* s = &files.encodeStateCache[len - 1];
     if (s->fd < 0)
-        return openState(run, s, len);
-    s->lastUse = ++run.encodeStateUses;
+        return openState(files, s, len);
+    s->lastUse = ++files.encodeStateUses;
     return s;
 }
 
 // Writes the bytes the writer of len holds to its file, opening it if need
-// be, and empties the writer.
-void output(PackRun& run, int len);
+// be, and empties the writer. False when the run failed.
+[[nodiscard]] bool output(PackRun& run, int len);
 
 // Writes the closing bytes and what every writer still holds, and closes
-// every file; after the last entry.
-void closeall(PackRun& run);
+// every file; after the last entry. False when the run failed.
+[[nodiscard]] bool closeall(PackRun& run);
 
 // Frees the writers, once the run is over.
 void freeWriters(PackRun& run);
 
 // The name of the temporary file of len, or null when it has none.
-inline const char* temporaryFile(const PackRun& run, int len)
+inline const char* temporaryFile(const LengthFiles& files, int len)
 {
-    return run.temporaryExists[len - 1] ? run.temporaryNames[len - 1].data() : nullptr;
+    return files.temporaryExists[len - 1] ? files.temporaryNames[len - 1].data() : nullptr;
 }
 
 // Closes the open database files and removes the temporary ones. Makes
 // only async-signal-safe calls, for the handler of the ending signals.
-void removeTemporaryFiles(PackRun& run);
+void removeTemporaryFiles(LengthFiles& files);
 
-// Ends the run with status 1 after removing the temporary files and
-// writing message, with name for its %s.
-[[noreturn]] void fail(PackRun& run, const char* message, const char* name = nullptr);
+// The run fails: removes the temporary files and writes message, with name
+// for its %s. Returns false, for the caller to return, up to pack, which
+// ends with status 1. The ending signals stay held back from here on, so
+// that a signal that comes now does not change how the run ends.
+[[nodiscard]] bool fail(LengthFiles& files, const char* message, const char* name = nullptr);
 
-// Ends the run with "Error writing output file".
-[[noreturn]] void writeFailed(PackRun& run);
+// fail with "Error writing output file".
+[[nodiscard]] bool writeFailed(LengthFiles& files);
 
 }  // namespace zv
 

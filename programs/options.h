@@ -1,6 +1,7 @@
-// The command line both programs share: one file argument, "-" for the
-// standard input, "--" before a name that starts with a hyphen, and the
-// two options --help and --version.
+// The command line of the programs: zvpack's and zvunpack's one file
+// argument, "-" for the standard input, "--" before a name that starts
+// with a hyphen, and the --help and --version of all three (zvfind reads
+// the rest of its own command line).
 //
 //   PROGRAM FILE | PROGRAM -- FILE | PROGRAM - | PROGRAM --help | PROGRAM --version
 //

@@ -3,23 +3,30 @@
 // length; the long lines and entries it tells of reported.
 #include "pack.h"
 
+#include "archive.h"
 #include "commit.h"
 #include "files.h"
 #include "lengthstate.h"
 #include "zvdb.h"
 
 #include <cstdio>
+#include <cstring>
 
 namespace zv {
 
 namespace {
 
+#if defined(_WIN32)
+constexpr bool windowsPaths = true;
+#else
+constexpr bool windowsPaths = false;
+#endif
+
 // After the first entry of a length, and once its writer holds a buffer
 // full: its bytes to its file, which the first creates.
 zvdb_status store(void* context, int length)
 {
-    output(*static_cast<PackRun*>(context), length);
-    return ZVDB_OK;
+    return output(*static_cast<PackRun*>(context), length) ? ZVDB_OK : ZVDB_READ_ERROR;
 }
 
 // A line skipped; a long entry is named as read.
@@ -34,50 +41,88 @@ void skipped(void*, zvdb_list_notice notice, size_t, const char* text, size_t si
     std::fputs("'\n", stderr);
 }
 
-// A list the list reader refused, or a failure of its writers.
-[[noreturn]] void refused(PackRun& run, const zvdb_list* list, zvdb_status status, const char* name, bool spellOut)
+// The run fails on the list reader's status: a wide list, a writer out of
+// memory, or a store that failed (already said).
+bool refused(PackRun& run, const zvdb_list* list, zvdb_status status, const PackOptions& options)
 {
+    if (status == ZVDB_READ_ERROR)
+        return false;
     if (status != ZVDB_WIDE_TEXT)
-        fail(run, "%s\n", zvdb_status_text(status));
+        return fail(run.files, "%s\n", zvdb_status_text(status));
     char message[1024];
     const char* unit = zvdb_list_wide(list) == 32 ? "UTF-32" : "UTF-16";
     std::snprintf(message, sizeof message,
                   "\"%s\" is %s (it begins with a byte-order mark), which zvpack does not read; convert it "
                   "to UTF-8 first: iconv -f %s -t UTF-8 %s | zvpack %s-",
-                  name, unit, unit, name, spellOut ? "--spell-out " : "");
-    fail(run, "%s\n", message);
+                  options.list, unit, unit, options.list, options.spellOut ? "--spell-out " : "");
+    return fail(run.files, "%s\n", message);
+}
+
+// Reads the list on fd to its end through list. False when the run failed.
+bool readList(PackRun& run, zvdb_list* list, const PackOptions& options, int fd)
+{
+    while (!zvdb_list_ended(list)) {
+        long k = readSome(fd, run.listBlock.data(), run.listBlock.size());
+        if (k < 0)
+            return fail(run.files, "Error reading \"%s\"\n", options.list);
+        zvdb_status status =
+            k == 0 ? zvdb_list_finish(list) : zvdb_list_feed(list, run.listBlock.data(), static_cast<std::size_t>(k));
+        if (status != ZVDB_OK)
+            return refused(run, list, status, options);
+    }
+    // After a Ctrl-Z: the last line, where it has no line end.
+    zvdb_status status = zvdb_list_finish(list);
+    return status == ZVDB_OK || status == ZVDB_FINISHED || refused(run, list, status, options);
+}
+
+// zvpack --zip: makes the archive's folder the current one, where the
+// run writes its temporary files and the archive, and stores in name the
+// archive's name there. False when the run failed.
+bool enterArchiveFolder(LengthFiles& files, const char* archive, const char*& name)
+{
+    const char* base = archive;
+    for (const char* p = archive; *p; ++p)
+        if (*p == '/' || (windowsPaths && *p == '\\'))
+            base = p + 1;
+    name = base;
+    static char folder[4096];
+    auto n = static_cast<std::size_t>(base - archive);
+    if (*base && n == 0)
+        return true;
+    if (*base && n < sizeof folder) {
+        // "/x.zip" is in "/"; "d/x.zip" in "d/".
+        std::memcpy(folder, archive, n);
+        folder[n] = '\0';
+        if (changeFolder(folder))
+            return true;
+    }
+    return fail(files, "Couldn't open \"%s\"\n", archive);
 }
 
 }  // namespace
 
-void pack(PackRun& run, int fd, const char* name, bool spellOut)
+PackStatus pack(PackRun& run, const PackOptions& options, int fd)
 {
-    openall(run);
-    const zvdb_list_calls calls = {store, databaseBufferSize, skipped, &run};
+    bool ok = openall(run);
+    const char* archive = nullptr;
+    run.files.zip = options.zip != nullptr;
+    ok = ok && (!options.zip || enterArchiveFolder(run.files, options.zip, archive));
     zvdb_list* list = nullptr;
-    if (zvdb_list_new(&list, run.writers.data(), spellOut ? ZVDB_SPELL_OUT : 0, &calls) != ZVDB_OK)
-        fail(run, "%s\n", zvdb_status_text(ZVDB_NO_MEMORY));
-    zvdb_status status = ZVDB_OK;
-    while (!zvdb_list_ended(list)) {
-        long k = readSome(fd, run.listBlock.data(), run.listBlock.size());
-        if (k < 0)
-            fail(run, "Error reading \"%s\"\n", name);
-        status = k == 0 ? zvdb_list_finish(list) : zvdb_list_feed(list, run.listBlock.data(), static_cast<std::size_t>(k));
-        if (status != ZVDB_OK)
-            refused(run, list, status, name, spellOut);
+    if (ok) {
+        const zvdb_list_calls calls = {store, databaseBufferSize, skipped, &run};
+        if (zvdb_list_new(&list, run.writers.data(), options.spellOut ? ZVDB_SPELL_OUT : 0, &calls) != ZVDB_OK)
+            ok = fail(run.files, "%s\n", zvdb_status_text(ZVDB_NO_MEMORY));
     }
-    // After a Ctrl-Z: the last line, where it has no line end.
-    status = zvdb_list_finish(list);
-    if (status != ZVDB_OK && status != ZVDB_FINISHED)
-        refused(run, list, status, name, spellOut);
+    ok = ok && readList(run, list, options, fd);
     zvdb_list_free(list);
     // The list is read whole: it may be one of the files about to be
     // replaced, which some systems refuse to replace while it is open.
     closeFd(fd);
-    closeall(run);
+    ok = ok && closeall(run);
     // Every file is whole: they take the place of the old ones.
-    putInPlace(run);
+    ok = ok && (archive ? putArchiveInPlace(run, archive, options.zip) : putInPlace(run.files));
     freeWriters(run);
+    return ok ? PackStatus::packed : PackStatus::failed;
 }
 
 }  // namespace zv

@@ -7,7 +7,8 @@
 //   zvfind --is WORD [FOLDER]          status 0 when WORD is an entry
 //   zvfind --count [FOLDER]            the entries of each length, then all
 //
-// FOLDER is the current folder by default. The entries print one a line, as
+// FOLDER is the current folder by default, or a database archive (a zip
+// of the words.N files). The entries print one a line, as
 // zvunpack prints them. Exit status as grep's: 0 found, 1 none, 2 a usage
 // error or a file that cannot be read, with a message.
 #include "files.h"
@@ -76,7 +77,25 @@ int printEntry(void* context, const char* text, size_t size)
     return !out->failed;
 }
 
-// The set of the database in folder; ends the run for a folder that is
+// What was wrong with the archive at path, as ": " and the library's
+// detail (the set's open gives none).
+std::string archiveDetail(const char* path)
+{
+    std::FILE* f = std::fopen(path, "rb");
+    std::string bytes;
+    char block[1 << 15];
+    for (std::size_t k; f && (k = std::fread(block, 1, sizeof block, f)) > 0;)
+        bytes.append(block, k);
+    if (f)
+        std::fclose(f);
+    const unsigned char* data[ZVDB_MAX_LENGTH];
+    std::size_t sizes[ZVDB_MAX_LENGTH];
+    const char* detail = "";
+    zvdb_zip_read(bytes.data(), bytes.size(), data, sizes, &detail);
+    return *detail ? std::string(": ") + detail : std::string();
+}
+
+// The set of the database in folder (or archive); ends the run for a folder that is
 // not there or a file that cannot be read, naming it.
 zvdb_words* openSet(const char* folder)
 {
@@ -84,12 +103,13 @@ zvdb_words* openSet(const char* folder)
     struct stat st;
     if (::stat(name.c_str(), &st) != 0)
         failWith(name + ": " + std::strerror(errno));
-    if (!S_ISDIR(st.st_mode))
-        failWith(name + ": not a folder");
+    // A file is a database archive, or not a database at all.
     zvdb_words* words = nullptr;
     zvdb_status status = zvdb_words_open(&words, folder);
     if (status == ZVDB_OK)
         return words;
+    if (status == ZVDB_BAD_FILE)
+        failWith(name + ": " + zvdb_status_text(status) + archiveDetail(name.c_str()));
     if (status != ZVDB_READ_ERROR)
         failWith(zvdb_status_text(status));
     // The set does not say which file it could not read: the first that

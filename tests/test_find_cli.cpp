@@ -101,7 +101,9 @@ TEST(Find, UsageErrorsAreStatusTwo)
         {{"", "db"}, badPattern + "\n"},
         {{std::string(41, '?'), "db"}, badPattern + std::string(41, '?') + "\n"},
         {{"apple", "nowhere"}, "zvfind: nowhere: No such file or directory\n"},
-        {{"apple", "db/words.5"}, "zvfind: db/words.5: not a folder\n"},
+        // A file is read as a database archive.
+        {{"apple", "db/words.5"},
+         "zvfind: db/words.5: not a database archive, or damaged: not a zip archive: too short\n"},
     };
     for (const Case& c : cases) {
         Result r = run(zvfind(), c.args, d.dir.path());

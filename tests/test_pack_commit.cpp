@@ -64,13 +64,15 @@ void underStrace()
     setrlimit(RLIMIT_CORE, &none);
 }
 
-// Runs zvpack list in dir under strace with the given options.
+// Runs zvpack list (or with packArgs) in dir under strace with the given
+// options.
 Result traced(const std::vector<std::string>& options, const fs::path& dir,
-              const std::string& list = "list")
+              const std::string& list = "list", const std::vector<std::string>& packArgs = {})
 {
     std::vector<std::string> args = {"-o", "/dev/null"};
     args.insert(args.end(), options.begin(), options.end());
     args.push_back(zvpack());
+    args.insert(args.end(), packArgs.begin(), packArgs.end());
     args.push_back(list);
     return runWith(strace(), args, dir, {}, "", underStrace);
 }
@@ -119,14 +121,37 @@ const SignalCase endingSignals[] = {
     {"SIGVTALRM", SIGVTALRM}, {"SIGPROF", SIGPROF}, {"SIGXCPU", SIGXCPU}, {"SIGPOLL", SIGPOLL},
 };
 
+// zvpack --zip: the same guarantees for an archive. The folder holds the
+// list, an old archive and a file of the user's; the run is all or
+// nothing: the old archive, or the new one and no temporary file.
+fs::path folderWithArchive(const TempDir& tmp, const std::string& list)
+{
+    fs::path dir = folderWith(tmp, list, {});
+    writeFile(dir / "db.zip", "the old archive");
+    return dir;
+}
+
+// The folder once a run succeeded: the archive a run in a fresh folder
+// writes, where the old one stood.
+std::map<std::string, std::string> afterZip(std::map<std::string, std::string> before, const std::string& list)
+{
+    TempDir good;
+    writeFile(good / "list", list);
+    Result r = run(zvpack(), {"--zip=db.zip", "list"}, good.path());
+    EXPECT_EQ(r.status, 0) << r.err;
+    before["db.zip"] = readFile(good / "db.zip");
+    return before;
+}
+
 // A moment of the end of a run: the system call that the signal comes
 // with, and whether the run is committed by then. With an old file under
-// every name, each length is one swap.
+// every name, each length is one swap; with --zip, the archive is one.
 struct Moment {
     const char* name;
     const char* call;
     int when;
     bool committed;
+    bool zip = false;
 };
 
 void PrintTo(const Moment& m, std::ostream* os) { *os << m.name; }
@@ -136,6 +161,10 @@ const Moment moments[] = {
     {"at_the_first_rename", "/^rename", 1, true},
     {"at_the_middle_rename", "/^rename", 3, true},
     {"at_the_last_rename", "/^rename", 5, true},
+    {"zip_before_the_commit_point", "flock", 1, false, true},
+    {"zip_at_the_archive_sync", "fdatasync", 1, false, true},
+    {"zip_at_the_swap", "/^rename", 1, true, true},
+    {"zip_at_the_folder_sync", "fsync", 1, true, true},
 };
 
 class PackCommit : public testing::TestWithParam<std::tuple<SignalCase, Moment>> {};
@@ -146,15 +175,15 @@ TEST_P(PackCommit, FolderIsWhollyOldOrWhollyNewAndTheStatusSaysWhich)
     const auto& [signal, moment] = GetParam();
     TempDir tmp;
     std::string list = fiveLengths('a');
-    fs::path dir = folderWith(tmp, list, {1, 2, 3, 4, 5});
+    fs::path dir = moment.zip ? folderWithArchive(tmp, list) : folderWith(tmp, list, {1, 2, 3, 4, 5});
     std::map<std::string, std::string> before = snapshot(dir);
     Result r = traced({"-e", std::string("inject=") + moment.call + ":signal=" + std::to_string(signal.sig) +
                                  ":when=" + std::to_string(moment.when)},
-                      dir);
+                      dir, "list", moment.zip ? std::vector<std::string>{"--zip=db.zip"} : std::vector<std::string>{});
     EXPECT_EQ(r.err, "");
     if (moment.committed) {
         EXPECT_EQ(r.status, 0);
-        EXPECT_EQ(snapshot(dir), afterSuccess(before, list));
+        EXPECT_EQ(snapshot(dir), moment.zip ? afterZip(before, list) : afterSuccess(before, list));
     } else {
         EXPECT_EQ(r.status, 128 + signal.sig);
         EXPECT_EQ(snapshot(dir), before);
@@ -201,6 +230,39 @@ TEST_P(PackCommitFault, LeavesTheFolderAsItWas)
 
 INSTANTIATE_TEST_SUITE_P(Faults, PackCommitFault, testing::ValuesIn(faultCases),
                          [](const auto& info) { return std::string(info.param.name); });
+
+// The old files cannot be removed once the last swap is made: the new
+// database is whole and in place, so the run ends with status 0, and says
+// which old files are left and under which names, where they stand.
+TEST(PackCommit, OldFilesThatCannotBeRemovedAreNamed)
+{
+    ZV_NEED_STRACE();
+    TempDir tmp, fresh;
+    fs::path dir = folderWith(tmp, fiveLengths('a'), {2, 4, 5});
+    Result r = traced({"-e", "inject=unlink,unlinkat:error=EIO"}, dir);
+    EXPECT_EQ(r.status, 0) << r.err;
+    std::map<int, std::string> want = packList(fiveLengths('a'), fresh.path());
+    EXPECT_EQ(databaseFiles(dir), want);
+    std::istringstream lines(r.err);
+    std::string line;
+    std::getline(lines, line);
+    EXPECT_EQ(line, "The new files are in place, but old ones could not be removed:");
+    std::set<std::string> left;
+    for (int n : {2, 4, 5}) {
+        ASSERT_TRUE(std::getline(lines, line)) << r.err;
+        std::string head = "  the old words." + std::to_string(n) + " is \"";
+        ASSERT_TRUE(line.starts_with(head) && line.ends_with("\"")) << line;
+        std::string name = line.substr(head.size(), line.size() - head.size() - 1);
+        EXPECT_EQ(readFile(dir / name), "old " + std::to_string(n)) << name;
+        left.insert(name);
+    }
+    EXPECT_FALSE(std::getline(lines, line)) << line;
+    std::set<std::string> temporary;
+    for (const auto& [name, content] : snapshot(dir))
+        if (name.starts_with("zvpack-"))
+            temporary.insert(name);
+    EXPECT_EQ(temporary, left) << "no other file is left";
+}
 
 // A second fault: the swaps back fail too. The run leaves every file, the
 // old ones of the lengths put in place under temporary names, and says
@@ -424,5 +486,51 @@ TEST(PackCommit, SyncsInOrder)
     EXPECT_EQ(calls, expected);
     EXPECT_EQ(syncedFd, lockedFd) << "the folder that is locked is synced";
 }
+
+// A failure on the way: status 1, the message of a folder's run, and the
+// old archive as it was.
+const FaultCase archiveFaults[] = {
+    {"the_archive_cannot_be_synced", "inject=fdatasync:error=EIO", "Error writing output file\n"},
+    {"the_folder_cannot_be_synced", "inject=fsync:error=EIO", "Error writing output file\n"},
+    {"the_swap_fails", "inject=/^rename:error=EIO", "Error writing output file\n"},
+    {"the_swap_is_refused", "inject=/^rename:error=EPERM", "Couldn't open \"db.zip\"\n"},
+    {"the_archive_cannot_be_created", "", "Couldn't open \"db.zip\"\n"},
+};
+
+// The number of the open that creates the archive's temporary file, among
+// the opens of a run in a folder like dir, under strace as the fault's.
+std::string archiveCreation(const std::string& list)
+{
+    TempDir tmp;
+    fs::path dir = folderWithArchive(tmp, list);
+    Result r = traced({"-e", "trace=openat", "-o", "opens"}, dir, "list", {"--zip=db.zip"});
+    EXPECT_EQ(r.status, 0) << r.err;
+    std::istringstream opens(readFile(dir / "opens"));
+    int n = 0;
+    for (std::string line; std::getline(opens, line);)
+        if (line.starts_with("openat(") && (++n, line.find(".zip.tmp\", O_WRONLY") != std::string::npos))
+            return std::to_string(n);
+    ADD_FAILURE() << "no open of the archive's temporary file";
+    return "1";
+}
+
+class PackZipFault : public testing::TestWithParam<FaultCase> {};
+
+TEST_P(PackZipFault, LeavesTheOldArchive)
+{
+    ZV_NEED_STRACE();
+    TempDir tmp;
+    fs::path dir = folderWithArchive(tmp, fiveLengths('a'));
+    std::map<std::string, std::string> before = snapshot(dir);
+    std::string inject = *GetParam().inject ? GetParam().inject
+                                            : "inject=openat:error=ENOSPC:when=" + archiveCreation(fiveLengths('a'));
+    Result r = traced({"-e", inject}, dir, "list", {"--zip", "db.zip"});
+    EXPECT_EQ(r.status, 1);
+    EXPECT_EQ(r.err, GetParam().message);
+    EXPECT_EQ(snapshot(dir), before);
+}
+
+INSTANTIATE_TEST_SUITE_P(Faults, PackZipFault, testing::ValuesIn(archiveFaults),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace

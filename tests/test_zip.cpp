@@ -15,6 +15,7 @@
 #include <cstring>
 #include <fcntl.h>
 #include <random>
+#include <sys/stat.h>
 #include <sstream>
 #include <unistd.h>
 
@@ -132,6 +133,7 @@ struct Read {
     zvdb_status status;
     std::string detail;
     std::map<int, std::string> files;
+    std::map<int, unsigned long long> sizes;  // checkFile's, also of entries too big for files
 };
 
 // What zvdb_zip_read finds in an archive; every pointer checked to lie in
@@ -176,6 +178,9 @@ Read checkFile(const fs::path& path)
             EXPECT_EQ(sizes[n - 1], 0u);
             continue;
         }
+        r.sizes[n] = sizes[n - 1];
+        if (sizes[n - 1] > (1u << 30))
+            continue;  // too big to hold here
         std::string bytes(sizes[n - 1], '\0');
         EXPECT_EQ(readAt(&fd, offsets[n - 1], &bytes[0], bytes.size()), 0);
         r.files[n] = bytes;
@@ -317,7 +322,23 @@ TEST(Zip, RealZipToolsInteroperate)
               "    for n in sorted(os.listdir('pack')):\n"
               "        z.write('pack/' + n, n)\n");
     ASSERT_EQ(run("/bin/sh", {"-c", "python3 write.py python.zip"}, tmp.path()).status, 0);
-    for (const char* made : {"info.zip", "python.zip"}) {
+    // Python with Zip64 fields and end records (its limit lowered to 0),
+    // and to a pipe, with data descriptors.
+    writeFile(tmp / "write64.py",
+              "import sys, zipfile, os\n"
+              "zipfile.ZIP64_LIMIT = 0\n"
+              "with zipfile.ZipFile(sys.argv[1], 'w') as z:\n"
+              "    for n in sorted(os.listdir('pack')):\n"
+              "        with z.open(n, 'w', force_zip64=True) as f:\n"
+              "            f.write(open('pack/' + n, 'rb').read())\n");
+    ASSERT_EQ(run("/bin/sh", {"-c", "python3 write64.py zip64.zip"}, tmp.path()).status, 0);
+    writeFile(tmp / "pipe.py",
+              "import sys, zipfile, os\n"
+              "with zipfile.ZipFile(sys.stdout.buffer, 'w') as z:\n"
+              "    for n in sorted(os.listdir('pack')):\n"
+              "        z.writestr(n, open('pack/' + n, 'rb').read())\n");
+    ASSERT_EQ(run("/bin/sh", {"-c", "python3 pipe.py | cat > piped.zip"}, tmp.path()).status, 0);
+    for (const char* made : {"info.zip", "python.zip", "zip64.zip", "piped.zip"}) {
         Read r = readArchive(readFile(tmp / made));
         EXPECT_EQ(r.status, ZVDB_OK) << made << ": " << r.detail;
         EXPECT_EQ(r.files, files) << made;
@@ -348,6 +369,75 @@ std::string byPython(const fs::path& dir, const std::string& code)
                                "z = zipfile.ZipFile('made.zip', 'w')\n" + code + "z.close()\n");
     EXPECT_EQ(run("/bin/sh", {"-c", "python3 make.py"}, dir).status, 0);
     return readFile(dir / "made.zip");
+}
+
+// An archive past 4 GiB: a words.1 of 4 GiB of zeros (a sparse file, its
+// bytes never written), and a words.5 after it, so that an entry's size,
+// an offset and the central directory's offset all take Zip64's fields.
+// The library reads it back (every byte, its CRC-32 too), and so do unzip
+// and Python's zipfile.
+TEST(Zip, Zip64ArchivePastFourGiBIsReadByEveryTool)
+{
+    ZV_SKIP_ON_WINDOWS("sparse file of 4 GiB in the test");
+    TempDir tmp;
+    const unsigned long long big = (4ull << 30) + 5;
+    std::vector<unsigned char> zeros(1 << 20);
+    unsigned long crc = 0;
+    for (unsigned long long left = big; left;) {
+        std::size_t piece = left < zeros.size() ? static_cast<std::size_t>(left) : zeros.size();
+        crc = zvdb_crc32(crc, zeros.data(), piece);
+        left -= piece;
+    }
+    const std::string five = readFile(fs::path(ZV_SOURCE_DIR) / "examples" / "web" / "sample" / "words.5");
+    zvdb_zip_writer* zip = nullptr;
+    ASSERT_EQ(zvdb_zip_writer_new(&zip), ZVDB_OK);
+    const unsigned char* bytes;
+    size_t size;
+    int fd = ::open((tmp / "big.zip").c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    ASSERT_GE(fd, 0);
+    auto put = [&](const void* p, std::size_t n) { ASSERT_EQ(::write(fd, p, n), static_cast<ssize_t>(n)); };
+    ASSERT_EQ(zvdb_zip_writer_entry(zip, 1, big, crc, &bytes, &size), ZVDB_OK);
+    put(bytes, size);
+    ASSERT_EQ(::lseek(fd, static_cast<off_t>(big), SEEK_CUR) > 0, true);
+    ASSERT_EQ(zvdb_zip_writer_entry(zip, 5, five.size(), crcOf(five), &bytes, &size), ZVDB_OK);
+    put(bytes, size);
+    put(five.data(), five.size());
+    ASSERT_EQ(zvdb_zip_writer_finish(zip, &bytes, &size), ZVDB_OK);
+    put(bytes, size);
+    ::close(fd);
+    zvdb_zip_writer_free(zip);
+    struct stat st;
+    ASSERT_EQ(::stat((tmp / "big.zip").c_str(), &st), 0);
+    if (static_cast<unsigned long long>(st.st_blocks) * 512 > (1ull << 30))
+        GTEST_SKIP() << "the file system keeps no sparse file";
+
+    Read r = checkFile(tmp / "big.zip");
+    ASSERT_EQ(r.status, ZVDB_OK) << r.detail;
+    EXPECT_EQ(r.sizes, (std::map<int, unsigned long long>{{1, big}, {5, five.size()}}));
+    EXPECT_EQ(r.files, (std::map<int, std::string>{{5, five}}));
+    Result u = run(zvunpack(), {"--zip=big.zip", "5"}, tmp.path());
+    EXPECT_EQ(u.status, 0) << u.err;
+    Result file = run(zvunpack(), {(fs::path(ZV_SOURCE_DIR) / "examples" / "web" / "sample" / "words.5").string()},
+                      tmp.path());
+    EXPECT_EQ(u.out, file.out);
+    // unzip tests words.5, past 4 GiB, and lists words.1's size (its test
+    // of 4 GiB of zeros would take half a minute).
+    if (have("unzip")) {
+        EXPECT_EQ(shell("cd '" + tmp.path().string() + "' && unzip -tq big.zip words.5 >/dev/null"), 0);
+        EXPECT_EQ(shell("cd '" + tmp.path().string() + "' && unzip -l big.zip | grep -Eq '(^| )" + std::to_string(big) +
+                        " .*words[.]1$'"),
+                  0);
+    }
+    if (have("python3")) {
+        writeFile(tmp / "read.py",
+                  "import zipfile\n"
+                  "z = zipfile.ZipFile('big.zip')\n"
+                  "assert [(i.filename, i.file_size) for i in z.infolist()] == [('words.1', " +
+                      std::to_string(big) + "), ('words.5', " + std::to_string(five.size()) + ")]\n"
+                  "assert z.read('words.5') == open('" + (fs::path(ZV_SOURCE_DIR) / "examples" / "web" / "sample" / "words.5").string() + "', 'rb').read()\n");
+        Result py = run("/bin/sh", {"-c", "python3 read.py"}, tmp.path());
+        EXPECT_EQ(py.status, 0) << py.err;
+    }
 }
 
 // The kinds of damage, each with a word of its detail.
@@ -487,6 +577,101 @@ TEST(Zip, DamagedArchivesAreRefusedByTheLibrary)
         EXPECT_EQ(zvdb_words_add_zip(set, bad.data(), bad.size()), ZVDB_BAD_FILE);
         EXPECT_EQ(zvdb_words_count(set, 0), 0u);
         zvdb_words_free(set);
+
+        // The programs: nothing printed, a message naming the file and
+        // saying what was wrong.
+        const std::string said = "\"bad.zip\": not a database archive, or damaged: " + r.detail + "\n";
+        Result u = run(zvunpack(), {"--zip=bad.zip", "words.5"}, tmp.path());
+        EXPECT_EQ(u.status, 1);
+        EXPECT_EQ(u.out, "");
+        EXPECT_EQ(u.err, said);
+        Result f2 = run(zvfind(), {"a?p?e", "bad.zip"}, tmp.path());
+        EXPECT_EQ(f2.status, 2);
+        EXPECT_EQ(f2.out, "");
+        EXPECT_EQ(f2.err, "zvfind: bad.zip: not a database archive, or damaged: " + r.detail + "\n");
+    }
+}
+
+// zvunpack --zip prints each entry as zvunpack prints the file, by either
+// form of the option and either form of the entry.
+TEST(Zip, ZvunpackPrintsAnEntryAsItsFile)
+{
+    TempDir tmp;
+    std::map<int, std::string> files = packList(sampleList(), tmp.path());
+    writeFile(tmp / "db.zip", archiveOfList(sampleList()));
+    for (const auto& [n, content] : files) {
+        std::string name = "words." + std::to_string(n);
+        Result file = run(zvunpack(), {"pack/" + name}, tmp.path());
+        ASSERT_EQ(file.status, 0);
+        for (const std::vector<std::string>& args :
+             {std::vector<std::string>{"--zip=db.zip", name}, {"--zip", "db.zip", std::to_string(n)},
+              {"--zip=db.zip", "pack/" + name}}) {
+            Result r = run(zvunpack(), args, tmp.path());
+            EXPECT_EQ(r.status, 0) << r.err;
+            EXPECT_EQ(r.err, "");
+            EXPECT_EQ(r.out, file.out) << name;
+        }
+    }
+}
+
+TEST(Zip, ZvunpackArchiveErrors)
+{
+    TempDir tmp;
+    packList(sampleList(), tmp.path());
+    writeFile(tmp / "db.zip", archiveOfList(sampleList()));
+    const std::string usage = "ZORVIK for DOS database unbuilder v1.01\nUsage: ZVUNPACK <database_file>\n";
+    struct Case {
+        std::vector<std::string> args;
+        std::string err;
+    } cases[] = {
+        {{"--zip=db.zip"}, usage},
+        {{"--zip", "db.zip"}, usage},
+        {{"--zip=", "5"}, usage},
+        {{"--zip=db.zip", "5", "6"}, usage},
+        {{"--zip=db.zip", "words"}, "Couldn't decode word length in \"words\"\n"},
+        {{"--zip=db.zip", "41"}, "Couldn't decode word length in \"41\"\n"},
+        {{"--zip=db.zip", "0"}, "Couldn't decode word length in \"0\"\n"},
+        {{"--zip=db.zip", "words.1"}, "No words.1 in \"db.zip\"\n"},
+        {{"--zip=nowhere.zip", "5"}, "Couldn't open \"nowhere.zip\" for input\n"},
+        {{"--zip=-", "5"}, "Couldn't open \"-\" for input\n"},
+        {{"--zip=pack", "5"}, windowsPrograms() ? "Couldn't open \"pack\" for input\n" : "Error reading \"pack\"\n"},
+    };
+    for (const Case& c : cases) {
+        Result r = run(zvunpack(), c.args, tmp.path());
+        EXPECT_EQ(r.status, 1) << c.args.back();
+        EXPECT_EQ(r.out, "");
+        EXPECT_EQ(r.err, c.err);
+    }
+    // The archive as the standard output: refused before anything is read.
+    Result same = run(zvunpack(), {"--zip=db.zip", "5"}, tmp.path(), {}, (tmp / "db.zip").string());
+    EXPECT_EQ(same.status, 1);
+    EXPECT_EQ(same.err, "Input file \"db.zip\" is the standard output\n");
+}
+
+// zvfind over an archive answers as over its folder: the sample and a
+// Debian list.
+TEST(Zip, ZvfindOverAnArchiveIsZvfindOverItsFolder)
+{
+    std::vector<std::string> lists = {sampleList()};
+    std::string debian = debianList("american-english");
+    if (!debian.empty())
+        lists.push_back(debian);
+    for (const std::string& list : lists) {
+        TempDir tmp;
+        packList(list, tmp.path());
+        writeFile(tmp / "db.zip", archiveOfList(list));
+        for (const std::vector<std::string>& question :
+             {std::vector<std::string>{"a?p?e"}, {"--letters", "listen"}, {"--rack", "aeinrst"}, {"--count"},
+              {"--is", "apple"}, {"????"}}) {
+            std::vector<std::string> onFolder = question, onArchive = question;
+            onFolder.push_back("pack");
+            onArchive.push_back("db.zip");
+            Result a = run(zvfind(), onFolder, tmp.path());
+            Result b = run(zvfind(), onArchive, tmp.path());
+            EXPECT_EQ(b.status, a.status) << question[0];
+            EXPECT_EQ(b.out, a.out) << question[0];
+            EXPECT_EQ(b.err, "");
+        }
     }
 }
 

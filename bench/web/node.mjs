@@ -3,7 +3,9 @@ import { readFileSync } from 'node:fs';
 import { join } from 'node:path';
 import zlib from 'node:zlib';
 import { gunzipSync, gzipSync } from '../../js/node_modules/fflate/esm/index.mjs';
-import { bind } from '../../js/src/api.js';
+import { Memory } from '../../js/src/memory.js';
+import { readCalls } from '../../js/src/read-calls.js';
+import { writeCalls } from '../../js/src/write-calls.js';
 import { median, ratio, ratioHead, table } from './common.mjs';
 
 const [work, corpusPath, roundsArg] = process.argv.slice(2);
@@ -14,12 +16,16 @@ const gz = new Uint8Array(readFileSync(join(work, 'text.gz')));
 const corpus = new Uint8Array(readFileSync(corpusPath));
 const pkg = join(work, 'zvdb');
 
-const moduleOf = async (name) => {
-  const b64 = (await import(join(pkg, 'dist', `${name}.wasm.js`))).default;
-  return bind((await WebAssembly.instantiate(Buffer.from(b64, 'base64'), {})).instance);
+// The package's calls over one form of its modules, bound apart.
+const moduleOf = async (form) => {
+  const memoryOf = async (name) => {
+    const m = new Memory((await WebAssembly.instantiate(readFileSync(join(pkg, 'dist', `${name}${form}.wasm`)), {})).instance);
+    return () => m;
+  };
+  return { ...readCalls(await memoryOf('zvdb-read')), ...writeCalls(await memoryOf('zvdb')) };
 };
-const simd = await moduleOf('zvdb-simd128');
-const portable = await moduleOf('zvdb');
+const simd = await moduleOf('-simd128');
+const portable = await moduleOf('');
 const same = (a, b) => a.length === b.length && Buffer.from(a.buffer, a.byteOffset, a.length).equals(Buffer.from(b.buffer, b.byteOffset, b.length));
 const latin1 = new TextDecoder('latin1');
 
@@ -29,7 +35,7 @@ const isTextString = (s) => s.length === text.length;
 const measures = {
   'decodeBytes (SIMD128)': [() => simd.decodeBytes(file, 11), isText],
   'decodeBytes (portable)': [() => portable.decodeBytes(file, 11), isText],
-  'decoding alone, in the module (SIMD128)': [() => simd.internal.decodedSize(file, 11), (n) => n === text.length],
+  'decoding alone, in the module (SIMD128)': [() => simd.decodedSize(file, 11), (n) => n === text.length],
   'a copy of the text alone (slice)': [() => text.slice(), isText],
   'zlib.gunzipSync': [() => zlib.gunzipSync(gz), isText],
   'fflate gunzipSync': [() => gunzipSync(gz), isText],

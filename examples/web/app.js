@@ -1,18 +1,21 @@
 // The word page (index.html): what a user's page does with the npm
 // package zvdb. A database is a Map of word length -> the bytes of its
 // file words.N, the sample's (sample/, packed from data/sample.txt) or
-// files the user opens, held in a word set (Words) that finds entries by a
-// crossword pattern or by the letters they are made of; a list pasted or
-// dropped is packed here, and each words.N offered for download.
-import { lengthFromName, pack, Words } from 'zvdb';
+// files the user opens, or an archive of them (words.zip), held in a word
+// set (Words) that finds entries by a crossword pattern or by the letters
+// they are made of; a list pasted or dropped is packed here, offered for
+// download as one archive and as each words.N.
+import { lengthFromName, pack, packZip, Words, ZvdbError } from 'zvdb';
 
 const $ = (id) => document.getElementById(id);
 let words = new Words(new Map());
 
+// files: a Map of length to bytes, or an archive's bytes.
 function use(files, what) {
+  const set = new Words(files);
   words.free();
-  words = new Words(files);
-  const lengths = [...files.keys()].sort((a, b) => a - b);
+  words = set;
+  const lengths = words.lengths();
   $('loaded').textContent = `${what}: ${lengths.length} files, lengths ${lengths.join(', ') || 'none'}, ` +
                             `${words.count()} entries.`;
   document.body.dataset.ready = 'yes';
@@ -46,6 +49,16 @@ async function loadSample() {
 }
 
 async function openFiles(list) {
+  // One file whose name has no length: an archive, verified as it is read.
+  if (list.length === 1 && !lengthFromName(list[0].name)) {
+    try {
+      use(new Uint8Array(await list[0].arrayBuffer()), list[0].name);
+    } catch (e) {
+      if (!(e instanceof ZvdbError)) throw e;
+      $('loaded').textContent = `${list[0].name}: ${e.message}`;
+    }
+    return;
+  }
   const files = new Map();
   for (const f of list) {
     const n = lengthFromName(f.name);
@@ -62,7 +75,12 @@ function packList() {
   const started = performance.now();
   const files = pack(dropped ?? $('list').value);
   const ms = performance.now() - started;
-  for (const a of $('packed').querySelectorAll('a')) URL.revokeObjectURL(a.href);
+  for (const a of document.querySelectorAll('#packed a, #packed-zip a')) URL.revokeObjectURL(a.href);
+  const archive = packZip(dropped ?? $('list').value);
+  const zip = Object.assign(document.createElement('a'), {
+    href: URL.createObjectURL(new Blob([archive], { type: 'application/zip' })), download: 'words.zip', textContent: 'words.zip',
+  });
+  $('packed-zip').replaceChildren('All in one archive: ', zip, ` (${archive.length} bytes), or each file:`);
   $('packed').replaceChildren(...[...files].sort(([a], [b]) => a - b).map(([n, bytes]) => {
     const a = document.createElement('a');
     a.href = URL.createObjectURL(new Blob([bytes], { type: 'application/octet-stream' }));

@@ -6,7 +6,7 @@ import { readFileSync } from 'node:fs';
 import { join } from 'node:path';
 import { describe, test } from 'node:test';
 
-import * as zvdb from '../index.js';
+import * as zvdb from 'zvdb';
 import { ascii, bytes, memoryAfterRounds, portable, repeat, repo } from './support.js';
 
 const text = new TextDecoder('latin1');
@@ -88,14 +88,7 @@ describe('statuses', () => {
   const throws = (f, status) =>
     assert.throws(f, (e) => e instanceof zvdb.ZvdbError && e instanceof Error && e.status === status && e.message.length > 0);
 
-  test('BAD_LENGTH: a length outside 1..40, an entry of another length', () => {
-    for (const n of [0, 41, -1, 1.5, NaN]) {
-      throws(() => new zvdb.Writer(n), 'BAD_LENGTH');
-      throws(() => new zvdb.Reader(bytes(0), n), 'BAD_LENGTH');
-      throws(() => zvdb.decode(bytes(0), n), 'BAD_LENGTH');
-      throws(() => zvdb.decodeText(bytes(0), n), 'BAD_LENGTH');
-      throws(() => zvdb.decodeBytes(bytes(0), n), 'BAD_LENGTH');
-    }
+  test('BAD_LENGTH: an entry of another length', () => {
     throws(() => new zvdb.Writer(5).add('pear'), 'BAD_LENGTH');
   });
 

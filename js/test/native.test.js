@@ -6,7 +6,7 @@ import { existsSync, readFileSync } from 'node:fs';
 import { join } from 'node:path';
 import { describe, test } from 'node:test';
 
-import * as zvdb from '../index.js';
+import * as zvdb from 'zvdb';
 import { randomBytes, repo, wordLists, zvpack, zvpackFiles, zvunpack, zvunpackText } from './support.js';
 
 assert.ok(existsSync(zvpack) && existsSync(zvunpack), `the native programs (${zvpack}, ${zvunpack}): build them first`);

@@ -1,13 +1,15 @@
 // The word page (examples/web/) in Debian's chromium, served over http by
 // python3 -m http.server: the sample loads, a pattern and letters find
-// their entries, a pasted list packs into zvpack's files, downloaded; and
-// nothing reaches the console as an error.
+// their entries, a pasted list packs into zvpack's files, downloaded one
+// by one and as one archive, an archive opens; and nothing reaches the
+// console as an error.
 import assert from 'node:assert/strict';
 import { readFileSync } from 'node:fs';
 import { join } from 'node:path';
 import { after, before, test } from 'node:test';
 
 import { launch, serve, watchedPage } from './browser.js';
+import * as zvdb from 'zvdb';
 import { repo, zvpackFiles } from './support.js';
 
 let browser, server, page, errors;
@@ -78,6 +80,30 @@ test('a list dropped on the box packs as its bytes', async () => {
   const got = await page.$$eval('#packed a', (as) => Promise.all(as.map(async (a) => [a.download, [...new Uint8Array(await (await fetch(a.href)).arrayBuffer())]])));
   const native = zvpackFiles(list);
   assert.deepEqual(Object.fromEntries(got), Object.fromEntries([...native].map(([n, b]) => [`words.${n}`, [...b]])));
+});
+
+test('a pasted list is offered as one archive, the files zvpack writes', async () => {
+  const list = 'apple\napply\nample\nApple\ncafé\n';
+  await page.fill('#list', list);
+  await page.click('#pack-list');
+  const [download] = await Promise.all([page.waitForEvent('download'), page.click('#packed-zip a[download="words.zip"]')]);
+  const chunks = [];
+  for await (const c of await download.createReadStream()) chunks.push(c);
+  const files = zvdb.readZip(Buffer.concat(chunks));
+  const native = zvpackFiles(list);
+  assert.deepEqual([...files.keys()].sort(), [...native.keys()].sort());
+  for (const [n, bytes] of native) assert.deepEqual(files.get(n), bytes);
+});
+
+test('an archive opened is verified, then searched', async () => {
+  const archive = Buffer.from(zvdb.packZip('apple\napply\nangle\n'));
+  await page.setInputFiles('#files', { name: 'db.zip', mimeType: 'application/zip', buffer: archive });
+  await page.waitForFunction(() => document.getElementById('loaded').textContent.startsWith('db.zip: 1 files'));
+  await page.fill('#pattern', 'a??le');
+  await page.click('#by-pattern button');
+  assert.deepEqual(await found(), ['apple', 'angle']);
+  await page.setInputFiles('#files', { name: 'bad.zip', mimeType: 'application/zip', buffer: archive.subarray(0, 40) });
+  await page.waitForFunction(() => document.getElementById('loaded').textContent.startsWith('bad.zip: new Words: not a database archive'));
 });
 
 test('no error on the console', () => assert.deepEqual(errors, []));

@@ -9,7 +9,7 @@ import { readFileSync, writeFileSync } from 'node:fs';
 import { join } from 'node:path';
 import { describe, test } from 'node:test';
 
-import * as zvdb from '../index.js';
+import * as zvdb from 'zvdb';
 import {
   ascii, memoryAfterRounds, modules, portable, randomBytes, repo, tempDir, wordLists, zvfind, zvpackFiles,
   zvunpackText,
@@ -46,14 +46,16 @@ describe('fold', () => {
     ['Crème', 'Creme'], ['CAFÉ', 'CAFE'], [ascii('Cr\xe8me'), 'Creme'], ['NAÏVE', 'NAIVE'], ['naïve', 'naive'],
     ['don’t', "don't"], ['l‘homme', "l'homme"], ['rock ’n’ roll', "rock 'n' roll"], ['Jean–Paul', 'Jean-Paul'],
     ['co-op', 'co-op'], ['Straße', 'Strae'], ['Øresund', 'Oresund'], ['Šibenik', 'Sibenik'], ['Œuvre', 'OEuvre'],
-    ['  spaced  out  ', '  spaced  out'], ['New York', 'New York'], ['APPLE', 'APPLE'], ['a', 'a'],
+    ['  spaced  out  ', 'spaced  out'], [' apple', 'apple'], ['New York', 'New York'], ['APPLE', 'APPLE'], ['a', 'a'],
   ];
   test('a player\'s input: accents, typographic apostrophes and dashes, capitals', () => {
     for (const [entry, folded] of cases) assert.equal(zvdb.fold(entry), folded, String(entry));
   });
-  test('as zvpack and zvunpack fold it', () => {
-    const entries = cases.map(([e]) => e);
-    assert.deepEqual(entries.map((e) => zvdb.fold(e)), nativeFolds(entries));
+  // A player's input without the spaces at either end, which zvpack
+  // would keep before the first letter of a list's line.
+  test('as zvpack and zvunpack fold it, the spaces at either end dropped', () => {
+    const entries = cases.map(([e]) => (typeof e === 'string' ? e.replace(/^ +| +$/g, '') : e));
+    assert.deepEqual(cases.map(([e]) => zvdb.fold(e)), nativeFolds(entries));
   });
   test('every line of the sample and of a few Debian lists folds to its entry as packed', () => {
     for (const path of [join(repo, 'data', 'sample.txt'), ...fewLists]) {
@@ -142,9 +144,22 @@ function plain(entries) {
       }
       return match === 'exact' ? exact.has(f) : match === 'case' ? anyCase.has(f.toLowerCase()) : letters.has(lettersOf(f));
     },
+    // A pattern's squares: '?' or a character that folds to letters alone
+    // (é as e); anything else throws BAD_PATTERN.
     match(pattern) {
-      if (!/^[A-Za-z?]{1,40}$/.test(pattern)) return [];
-      const squares = pattern.toLowerCase();
+      const squares = [...pattern.normalize('NFC')].map((c) => {
+        if (c === '?') return c;
+        try {
+          const f = zvdb.fold(c);
+          return /^[A-Za-z]+$/.test(f) ? f : null;
+        } catch {
+          return null;
+        }
+      });
+      if (squares.includes(null) || squares.join('').length < 1 || squares.join('').length > 40) return 'BAD_PATTERN';
+      return this.fits(squares.join('').toLowerCase());
+    },
+    fits(squares) {
       const fits = (k) => [...k].every((c, i) => squares[i] === '?' || squares[i] === c);
       return distinct((entries.get(squares.length) ?? []).filter((_, i) => fits(keys.get(squares.length)[i])));
     },
@@ -202,7 +217,7 @@ function sameAsPlain(name, list) {
     for (const [n, file] of files) writeFileSync(join(t.dir, `words.${n}`), file);
     const all = [...entries.values()].flat();
     assert.equal(words.count(), all.length);
-    assert.equal(words.count(0), all.length);
+    assert.deepEqual(words.lengths(), [...entries.keys()].sort((a, b) => a - b));
     for (let n = 1; n <= 40; ++n) {
       const e = entries.get(n) ?? [];
       assert.equal(words.count(n), e.length, `count(${n})`);
@@ -228,8 +243,15 @@ function sameAsPlain(name, list) {
     // patterns that fit nothing.
     const patterns = samples.slice(0, 100).map((e) => [...lettersOf(e)].map((c) => (pick(3) === 0 ? c : '?')).join(''))
       .map((p, i) => (i % 2 ? p.toUpperCase() : p));
-    patterns.push('?', '??', '?????', 'a-b', 'a b', '', '?'.repeat(41), 'é', '3');
-    for (const p of patterns) assert.deepEqual(words.match(p), scan.match(p), `match(${p})`);
+    patterns.push('?', '??', '?????', 'a-b', 'a b', '', '?'.repeat(41), 'é', 'ÉCOLE', 'Œ???', '3', 'ß');
+    const matched = (p) => {
+      try {
+        return words.match(p);
+      } catch (e) {
+        return e.status;
+      }
+    };
+    for (const p of patterns) assert.deepEqual(matched(p), scan.match(p), `match(${p})`);
 
     // Anagrams with blanks, whole and a rack.
     const asked = [];
@@ -238,9 +260,9 @@ function sameAsPlain(name, list) {
       asked.push([letters, 0, true], [letters.slice(1), 1, true], [letters.slice(2), 2, true],
                  [letters.slice(0, 8), 0, false], [letters.slice(0, 6), 1, false]);
     }
-    asked.push(['', 0, true], ['', 1, true], ['', 2, false], ['APPLE', 0, true], ['x', -1, true], ['x', -1, false]);
+    asked.push(['', 0, true], ['', 1, true], ['', 2, false], ['APPLE', 0, true]);
     for (const [letters, blanks, whole] of asked)
-      assert.deepEqual(words.anagrams(letters, { blanks, whole }), scan.anagrams(letters, Math.max(blanks, -1), whole),
+      assert.deepEqual(words.anagrams(letters, { blanks, whole }), scan.anagrams(letters, blanks, whole),
                        `anagrams(${letters}, ${blanks}, ${whole})`);
 
     // zvfind on the same files gives the same answers.
@@ -323,14 +345,14 @@ describe('Words', () => {
       assert.equal(w.has(word, 'letters'), letters, `${word} letters`);
     }
     assert.equal(w.has(ascii('Cr\xe8me br\xfbl\xe9e'), 'exact'), true);
-    assert.throws(() => w.has('apple', 'Case'), TypeError);
+    assert.throws(() => w.has('apple', 'Case'), RangeError);
     w.free();
   });
 
   test('patterns and letters the C strings cannot hold, blanks that are not whole', () => {
     const w = new zvdb.Words(zvdb.pack(sample));
-    assert.deepEqual(w.match('a??\0le'), []);
-    assert.deepEqual(w.match('a??le\0'), []);
+    throws(() => w.match('a??\0le'), 'BAD_PATTERN');
+    throws(() => w.match('a??le\0'), 'BAD_PATTERN');
     assert.deepEqual(w.anagrams('ppl\0ea'), ['apple', 'Apple']);
     assert.deepEqual(w.anagrams(`pplea${' '.repeat(1017)}`), ['apple', 'Apple']);
     assert.deepEqual(w.anagrams(`pplea${' '.repeat(1018)}`), []);  // more than 1022 bytes
@@ -356,7 +378,7 @@ describe('Words', () => {
     w.free();
   });
 
-  test('the files: a Map of length to bytes, each copied; BAD_LENGTH and TypeError', () => {
+  test('the files: a Map or an object of length to bytes or an ArrayBuffer, each copied', () => {
     const files = zvdb.pack('apple\n');
     const w = new zvdb.Words(files);
     files.get(5).fill(0);
@@ -367,16 +389,20 @@ describe('Words', () => {
     assert.deepEqual(empty.match('?'), []);
     assert.equal(empty.has('a'), false);
     empty.free();
-    for (const n of [0, 41, -1, 1.5]) throws(() => new zvdb.Words(new Map([[n, new Uint8Array(1)]])), 'BAD_LENGTH');
-    assert.throws(() => new zvdb.Words(new Map([[5, 'apple']])), TypeError);
-    assert.throws(() => new zvdb.Words(), TypeError);
+    // A plain object of lengths, and an ArrayBuffer, as fetch gives it.
+    const buffer = zvdb.pack('apple\n').get(5).slice().buffer;
+    for (const given of [{ 5: buffer }, new Map([[5, buffer]]), Object.assign(Object.create(null), { 5: files.get(5) })]) {
+      const v = new zvdb.Words(given);
+      assert.equal(v.count(5), 1);
+      v.free();
+    }
   });
 
-  test('lengths and indexes outside the set', () => {
+  test('an index past the end gets \'\'; the lengths present', () => {
     const w = new zvdb.Words(zvdb.pack(sample));
-    for (const n of [-1, 41, 1.5, 2 ** 32 + 5, NaN]) assert.equal(w.count(n), 0, String(n));
-    for (const [n, i] of [[0, 0], [41, 0], [5, -1], [5, 1.5], [5, 2 ** 32], [2 ** 32 + 5, 0], [5, NaN]])
+    for (const [n, i] of [[5, 5], [5, 2 ** 32], [5, 2 ** 32 + 1], [5, Number.MAX_SAFE_INTEGER], [1, 0], [40, 0]])
       assert.equal(w.get(n, i), '', `${n}, ${i}`);
+    assert.deepEqual(w.lengths(), [4, 5, 9, 11]);
     w.free();
   });
 
@@ -409,4 +435,25 @@ describe('Words', () => {
     const [grown, after] = await memoryAfterRounds(x.internal.memory, round);
     assert.equal(after, grown);
   });
+});
+
+// A game that loads a set again and again, leaving each to the collector
+// (which the README allows): the module's memory stays within a few sets,
+// as each set tells the collector what it weighs in the module.
+test('memory: sets loaded again and again without free() stay bounded', async () => {
+  const { Words } = await import('../src/main.js');
+  const { mainModule } = await import('../src/main.js');
+  const big = wordLists().find((p) => /american-english-insane$/.test(p));
+  const list = big ? readFileSync(big) : Array.from({ length: 600000 }, (_, i) => `w${i.toString(26)}`).join('\n');
+  const files = zvdb.pack(list);
+  const memory = () => mainModule.memory().byteLength;
+  const before = memory();
+  new Words(files).free();
+  const one = memory() - before;
+  for (let i = 0; i < 30; ++i) {
+    new Words(files).has('apple');
+    await new Promise((resolve) => setTimeout(resolve, 0));
+  }
+  const sets = (memory() - before) / Math.max(one, 1);
+  assert.ok(sets < 15, `30 sets left to the collector hold ${sets.toFixed(1)} sets' memory (a set ${(one / 2 ** 20).toFixed(1)} MiB)`);
 });

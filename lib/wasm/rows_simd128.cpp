@@ -105,7 +105,7 @@ struct Simd128Frame {
     }
 
     template <bool Wide>
-    static void take(Frame& f, unsigned char* row)
+    static void take(Frame& f, unsigned char* row, int)
     {
         const v128_t zero = wasm_i8x16_splat(0);
         for (int i = 0; i < (Wide ? 4 : 2); ++i) {

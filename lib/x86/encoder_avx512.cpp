@@ -2,7 +2,8 @@
 // ISO 8859-1 letter (a capital first or none) or a space, apostrophe or
 // hyphen, folded and written in one 256-bit register, every byte the plain
 // rule writes for it (encoder.cpp, encoder_rule.h) found at once; any
-// other entry goes the ssse3 path's way (encoder_ssse3.cpp).
+// other entry is left to encoder_rule.h's driver, which folds it by the
+// rule and writes it with the ssse3 kernel (encoder_ssse3.h).
 //
 // Places. The entry's codes stand in places: the capital first, if any,
 // then for each byte its letter's or its modifier's code, in the entry's
@@ -40,10 +41,11 @@
 // fold does, and refused where it is none (a first one from 0xC0 to 0xDE,
 // a capital, is made lower case first). The entry is read by a masked
 // load, which reads none of the bytes past it. Whatever else needs a call
-// (a status other than ZVDB_OK, memory to find) goes the ssse3 way too,
-// which keeps calls, and the registers they would spill, out of the path.
+// (a status other than ZVDB_OK, memory to find) is left to the driver
+// too, which keeps calls, and the registers they would spill, out of the
+// path.
 //
-// Needs SSE2, SSSE3 and POPCNT (for the ssse3 path it falls back on) and
+// Needs SSE2, SSSE3 and POPCNT (for the ssse3 kernel it falls back on) and
 // AVX-512 BW, VL, VBMI and VBMI2 (cpu_features.h). Chosen at run time by
 // setPath (encoder.cpp) from encodeKernels where the processor has them
 // all; tests/test_encode_paths.cpp holds the path against plain on
@@ -53,6 +55,7 @@
 
 #if ZV_X86_INTRINSICS
 #include "encoder_rule.h"
+#include "encoder_ssse3.h"
 #include "fold.h"
 #include "format.h"
 
@@ -86,8 +89,8 @@ struct Constants {
 
 alignas(32) constexpr Constants constants = [] {
     Constants c{};
+    c.latin = latinLower;
     for (int i = 0; i < 32; ++i) {
-        c.latin[static_cast<std::size_t>(i)] = iso_8859_1[static_cast<std::size_t>(0xE0 + i)];
         c.placePlus7[static_cast<std::size_t>(i)] = static_cast<unsigned char>(i + 7);
         c.placePlus8[static_cast<std::size_t>(i)] = static_cast<unsigned char>(i + 8);
     }
@@ -128,27 +131,19 @@ alignas(32) constexpr Constants constants = [] {
     return _mm256_max_epu8(x, _mm256_permute2x128_si256(top, top, 0x08));
 }
 
-// The entry the ssse3 path's way.
-template <bool Padded>
-[[gnu::noinline]] zvdb_status otherwise(zvdb_writer* const* writers, std::string_view entry, int& letters)
-{
-    return Padded ? encodeSsse3Padded(writers, entry, letters) : encodeSsse3(writers, entry, letters);
-}
-
 // The entry classified (encodeAvx512 below) and written, n being its
 // number of letters; Letters where it has no modifier and no accented
 // letter, so that its letters are its bytes.
-template <bool Padded, bool Letters>
-[[gnu::always_inline]] ZV_AVX512 inline zvdb_status writeEntry(zvdb_writer* const* writers, std::string_view entry,
-                                                                int n, int& letters,
-                                                                __m256i x, __m256i lower, __mmask32 isLetter,
-                                                                __mmask32 modifiers, unsigned capital)
+template <bool Letters>
+[[gnu::always_inline]] ZV_AVX512 inline bool writeEntry(zvdb_writer* const* writers, int n, int& letters,
+                                                         __m256i x, __m256i lower, __mmask32 isLetter,
+                                                         __mmask32 modifiers, unsigned capital)
 {
     // The writer, where it takes the entry with room at hand; any other
-    // case (a status to give, or memory to find) the ssse3 path's way.
+    // case (a status to give, or memory to find) is left to the driver.
     zvdb_writer* esp = writers[n - 1];
-    if (!esp || esp->length != n || esp->finished || esp->capacity - esp->used < maxEntryBytes + kernelSlack)
-        [[unlikely]] return otherwise<Padded>(writers, entry, letters);
+    if (!takesAtHand(esp, n)) [[unlikely]]
+        return false;
     letters = n;
 
     // The letters that differ from the frame, at their bytes; the new frame.
@@ -213,20 +208,21 @@ template <bool Padded, bool Letters>
     }
     esp->used += static_cast<std::size_t>(bytes);
     esp->offset = (count - lastSet - 1) & maxOffset;
-    return ZVDB_OK;
+    return true;
 }
 
-template <bool Padded>
-[[gnu::always_inline]] ZV_AVX512 inline zvdb_status encodeAvx512(zvdb_writer* const* writers, std::string_view entry,
-                                                                  int& letters)
+// The path's way with an entry: true where it wrote it (with ZVDB_OK),
+// false to leave it to the driver.
+// Inlined by the flattened functions below, whose target it shares.
+ZV_AVX512 inline bool writeInRegister(zvdb_writer* const* writers, std::string_view entry,
+                                                              int& letters)
 {
     std::size_t size = entry.size();
     if (size - 1 >= places)
-        return otherwise<Padded>(writers, entry, letters);
+        return false;
     auto inEntry = static_cast<__mmask32>((std::uint64_t{1} << size) - 1);
     __m256i x = _mm256_maskz_loadu_epi8(inEntry, entry.data());
-    auto first = static_cast<unsigned char>(entry[0]);
-    unsigned capital = static_cast<unsigned char>(first - 'A') < 26 || (first >= 0xC0 && first <= 0xDE);
+    unsigned capital = capitalFirst(entry[0]);
     x = _mm256_or_si256(x, _mm256_zextsi128_si256(_mm_cvtsi32_si128(static_cast<int>(capital * 0x20))));
 
     // The letters, lower case, and the modifiers.
@@ -238,9 +234,9 @@ template <bool Padded>
                           _mm256_cmpeq_epi8_mask(x, load(constants.apostrophe)) |
                           _mm256_cmpeq_epi8_mask(x, load(constants.hyphen));
     __mmask32 isLetter = (ascii | accented) & inEntry;
-    // Past 32 places (a capital first and 32 bytes), the ssse3 way too.
+    // Past 32 places (a capital first and 32 bytes), the driver's way too.
     if (((isLetter | modifiers) & inEntry) != inEntry || !isLetter || (capital && size == places)) [[unlikely]]
-        return otherwise<Padded>(writers, entry, letters);
+        return false;
     __m256i lower = _mm256_mask_mov_epi8(x, accented, latin);
 
     // Without modifiers the number of letters is the size: the writer is
@@ -248,22 +244,40 @@ template <bool Padded>
     // And for most, the letters are the bytes as loaded.
     auto size32 = static_cast<int>(size);
     if (!modifiers && !accented) [[likely]]
-        return writeEntry<Padded, true>(writers, entry, size32, letters, x, x, inEntry, 0, capital);
+        return writeEntry<true>(writers, size32, letters, x, x, inEntry, 0, capital);
     int n = modifiers ? std::popcount(isLetter) : size32;
-    return writeEntry<Padded, false>(writers, entry, n, letters, x, lower, isLetter, modifiers, capital);
+    return writeEntry<false>(writers, n, letters, x, lower, isLetter, modifiers, capital);
 }
+
+// The path for encoder_rule.h's driver. The entry is read by a masked
+// load, padded or not.
+struct Avx512Path {
+    using Kernel = Ssse3Kernel;
+    template <bool Padded>
+    [[gnu::always_inline]] static bool fast(zvdb_writer* const* writers, std::string_view entry, int& letters,
+                                            zvdb_status& status)
+    {
+        status = ZVDB_OK;
+        return writeInRegister(writers, entry, letters);
+    }
+    [[gnu::always_inline]] ZV_SSE2 static std::uint64_t differing(const unsigned char* frame, const Folded& f)
+    {
+        return differingFolded(frame, f);
+    }
+};
+
 
 }  // namespace
 
 [[gnu::flatten]] ZV_AVX512 zvdb_status encodeAvx512(zvdb_writer* const* writers, std::string_view entry, int& letters)
 {
-    return encodeAvx512<false>(writers, entry, letters);
+    return encodeBy<Avx512Path, false>(writers, entry, letters);
 }
 
 [[gnu::flatten]] ZV_AVX512 zvdb_status encodeAvx512Padded(zvdb_writer* const* writers, std::string_view entry,
                                                           int& letters)
 {
-    return encodeAvx512<true>(writers, entry, letters);
+    return encodeBy<Avx512Path, true>(writers, entry, letters);
 }
 
 }  // namespace zv

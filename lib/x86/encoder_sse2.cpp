@@ -1,6 +1,6 @@
 // The writer's sse2 path: encoder_x86.h's fold and compare, the letters
 // that differ from the frame written one by one, as the plain rule writes
-// them (encoder_rule.h).
+// them (encoder_rule.h), through encoder_rule.h's driver.
 //
 // Needs SSE2 (cpu_features.h: cpuSse2; the baseline of x86-64). Chosen at
 // run time by setPath (encoder.cpp) from encodeKernels, for the writer of
@@ -13,25 +13,14 @@
 
 namespace zv {
 
-namespace {
-
-// No kernel of differing letters, and no fold of ISO 8859-1 letters.
-struct NoKernel {
-    static constexpr bool exists = false;
-    static unsigned char* write(unsigned char* o, const unsigned char*, std::uint64_t, int, int) { return o; }
-    static bool foldLatin(std::string_view, __m128i, __m128i, AsciiLetters&) { return false; }
-};
-
-}  // namespace
-
 ZV_SSE2 zvdb_status encodeSse2(zvdb_writer* const* writers, std::string_view entry, int& letters)
 {
-    return encodeWith<false, NoKernel>(writers, entry, letters);
+    return encodeBy<X86Path<NoKernel>, false>(writers, entry, letters);
 }
 
 ZV_SSE2 zvdb_status encodeSse2Padded(zvdb_writer* const* writers, std::string_view entry, int& letters)
 {
-    return encodeWith<true, NoKernel>(writers, entry, letters);
+    return encodeBy<X86Path<NoKernel>, true>(writers, entry, letters);
 }
 
 }  // namespace zv

@@ -2,8 +2,8 @@
 // paths (encoder_sse2.cpp, encoder_ssse3.cpp), as rows_kernel.h is for the
 // reader: what encoder.cpp's plain rule computes, folded and compared
 // sixteen places to a register. A path's file includes this one and
-// instantiates encodeWith with its kernel of differing letters; all of it
-// stays inside that file.
+// instantiates encoder_rule.h's driver with X86Path and its kernel of
+// differing letters; all of it stays inside that file.
 //
 // An entry of 1 to 32 bytes, all ASCII letters with a capital first or
 // none, is folded in two registers (a letter's code is itself, lower
@@ -21,6 +21,7 @@
 //   K::exists                      false: the differing letters one by one
 //   K::write                       writes them all at once (differing.h)
 //   K::foldLatin(entry, x0, x1, p) the fold of ISO 8859-1 letters, or false
+//                                  (only where K::exists)
 #ifndef ZV_ENCODER_X86_H
 #define ZV_ENCODER_X86_H
 
@@ -131,7 +132,7 @@ template <bool Padded>
         return false;
     __m128i x0, x1;
     loadEntry<Padded>(entry, x0, x1);
-    return foldLoaded(x0, x1, size, static_cast<unsigned char>(entry[0] - 'A') < 26, p);
+    return foldLoaded(x0, x1, size, capitalFirst(entry[0]), p);
 }
 
 // The fast fold of an entry of ASCII letters (a capital first or none)
@@ -164,7 +165,7 @@ template <bool Padded>
     x0 = _mm_or_si128(_mm_and_si128(below0, x0), _mm_andnot_si128(below0, down0));
     x1 = _mm_or_si128(_mm_and_si128(below1, x1), _mm_andnot_si128(below1, _mm_srli_si128(x1, 1)));
     at = j;
-    return foldLoaded(x0, x1, size - 1, static_cast<unsigned char>(entry[0] - 'A') < 26, p);
+    return foldLoaded(x0, x1, size - 1, capitalFirst(entry[0]), p);
 }
 
 // Bit i set where a place of the first `places` (a multiple of 16) of the
@@ -215,49 +216,57 @@ template <class Kernel, bool Apostrophe = false>
     return ZVDB_OK;
 }
 
-// Folds any other entry by the rule, compares it with the frame a whole
-// frame at a time, and writes it: kept out of the fast way's code.
-[[gnu::noinline]] ZV_SSE2 zvdb_status encodeEach(zvdb_writer* const* writers, std::string_view entry, int& letters)
+// Bit i set where letter i of f (folded by foldEach) differs from the
+// frame, a whole frame at a time.
+[[gnu::always_inline]] ZV_SSE2 inline std::uint64_t differingFolded(const unsigned char* frame, const Folded& f)
 {
-    Folded f;
-    foldEach(entry, f);
-    letters = f.wordlength;
-    zvdb_writer* esp = nullptr;
-    if (zvdb_status status = writerFor(writers, f.wordlength, esp))
-        return status;
     __m128i words[wholeFrame / 16];
     for (std::size_t i = 0; i < wholeFrame; i += 16)
         words[i / 16] = _mm_loadu_si128(reinterpret_cast<const __m128i*>(f.letters.data() + i));
-    std::uint64_t differ = differingPlaces(esp->frame.data(), words, wholeFrame);
-    return writeFolded(esp, f, differ & ((std::uint64_t{1} << f.wordlength) - 1));
+    return differingPlaces(frame, words, wholeFrame) & ((std::uint64_t{1} << f.wordlength) - 1);
 }
 
-// An entry by a path: the fast way where the fold takes it, else the rule.
-template <bool Padded, class Kernel>
-[[gnu::always_inline]] inline zvdb_status encodeWith(zvdb_writer* const* writers, std::string_view entry, int& letters)
-{
-    AsciiLetters p;
-    if (foldAscii<Padded>(entry, p)) {
-        letters = static_cast<int>(p.size);
-        return encodeAscii<Kernel>(writers, p);
-    }
-    int at = 0;
-    if (foldApostrophe<Padded>(entry, p, at)) [[unlikely]] {
-        letters = static_cast<int>(p.size);
-        return encodeAscii<Kernel, true>(writers, p, at);
-    }
-    if constexpr (Kernel::exists) {
-        __m128i x0, x1;
-        if (entry.size() - 1 < asciiPlaces) {
-            loadEntry<Padded>(entry, x0, x1);
-            if (Kernel::foldLatin(entry, x0, x1, p)) [[unlikely]] {
-                letters = static_cast<int>(p.size);
-                return encodeAscii<Kernel>(writers, p);
+// The sse2 and ssse3 paths for encoder_rule.h's driver: the folds above
+// where they take the entry, with K's kernel of differing letters (K::write
+// and K::exists, as writeFolded takes it) and, where K has one, its fold of
+// ISO 8859-1 letters (K::foldLatin(entry, x0, x1, p), or false).
+template <class K>
+struct X86Path {
+    using Kernel = K;
+    template <bool Padded>
+    [[gnu::always_inline]] static bool fast(zvdb_writer* const* writers, std::string_view entry, int& letters,
+                                            zvdb_status& status)
+    {
+        AsciiLetters p;
+        if (foldAscii<Padded>(entry, p)) {
+            letters = static_cast<int>(p.size);
+            status = encodeAscii<K>(writers, p);
+            return true;
+        }
+        int at = 0;
+        if (foldApostrophe<Padded>(entry, p, at)) [[unlikely]] {
+            letters = static_cast<int>(p.size);
+            status = encodeAscii<K, true>(writers, p, at);
+            return true;
+        }
+        if constexpr (K::exists) {
+            __m128i x0, x1;
+            if (entry.size() - 1 < asciiPlaces) {
+                loadEntry<Padded>(entry, x0, x1);
+                if (K::foldLatin(entry, x0, x1, p)) [[unlikely]] {
+                    letters = static_cast<int>(p.size);
+                    status = encodeAscii<K>(writers, p);
+                    return true;
+                }
             }
         }
+        return false;
     }
-    return encodeEach(writers, entry, letters);
-}
+    [[gnu::always_inline]] ZV_SSE2 static std::uint64_t differing(const unsigned char* frame, const Folded& f)
+    {
+        return differingFolded(frame, f);
+    }
+};
 
 }  // namespace
 }  // namespace zv

@@ -103,9 +103,18 @@ struct Avx2Frame {
     }
 
     template <bool Wide>
-    ZV_ROWS_TARGET static void take(Frame& f, unsigned char* row)
+    ZV_ROWS_TARGET static void take(Frame& f, unsigned char* row, int n)
     {
         auto* at = reinterpret_cast<__m256i*>(row);
+        if (!Wide && n < 16) {
+            // Nothing falls past place 15: half the bytes to read and to
+            // clear, as many stores as a processor of 128-bit halves does
+            // for a 256-bit one.
+            __m256i lo = _mm256_zextsi128_si256(_mm_load_si128(reinterpret_cast<const __m128i*>(row)));
+            f.lo = _mm256_blendv_epi8(lo, f.lo, _mm256_cmpeq_epi8(lo, _mm256_setzero_si256()));
+            _mm_store_si128(reinterpret_cast<__m128i*>(row), _mm_setzero_si128());
+            return;
+        }
         __m256i lo = _mm256_load_si256(at);
         f.lo = _mm256_blendv_epi8(lo, f.lo, _mm256_cmpeq_epi8(lo, _mm256_setzero_si256()));
         _mm256_store_si256(at, _mm256_setzero_si256());
@@ -139,6 +148,16 @@ struct Avx2Frame {
                                                const LineEnd& end, int n)
     {
         auto* at = reinterpret_cast<__m256i*>(row + capitals);
+        if (!Wide && n < 16) {  // as in take
+            __m128i lo = _mm256_castsi256_si128(f.lo);
+            auto* capital = reinterpret_cast<__m128i*>(row + capitals);
+            __m128i upper = _mm_and_si128(_mm_and_si128(_mm_load_si128(capital), lo), _mm_set1_epi8(0x40));
+            _mm_store_si128(capital, _mm_setzero_si128());
+            __m128i letters = _mm_andnot_si128(_mm_srli_epi16(upper, 1), lo);
+            _mm_storeu_si128(reinterpret_cast<__m128i*>(p),
+                             _mm_blendv_epi8(letters, _mm_set1_epi8('\n'), _mm256_castsi256_si128(end.lo)));
+            return p + n + 1;
+        }
         _mm256_storeu_si256(reinterpret_cast<__m256i*>(p), printed(f.lo, at, end.lo));
         if (Wide && n >= 32)
             _mm256_storeu_si256(reinterpret_cast<__m256i*>(p + 32), printed(f.hi, at + 1, end.hi));

@@ -95,9 +95,10 @@ struct Sse2Frame {
     }
 
     template <bool Wide>
-    ZV_ROWS_TARGET static void take(Frame& f, unsigned char* row)
+    ZV_ROWS_TARGET static void take(Frame& f, unsigned char* row, int n)
     {
-        for (int i = 0; i < (Wide ? 4 : 2); ++i) {
+        // A row holds no letter from place n on: below 16, one register.
+        for (int i = 0; i < (Wide ? 4 : n < 16 ? 1 : 2); ++i) {
             auto* at = reinterpret_cast<__m128i*>(row + 16 * i);
             __m128i x = _mm_load_si128(at);
             __m128i kept = _mm_cmpeq_epi8(x, _mm_setzero_si128());

@@ -39,6 +39,8 @@ const char* statusName(zvdb_status status)
     case ZVDB_TOO_LONG: return "TOO_LONG";
     case ZVDB_READ_ERROR: return "READ_ERROR";
     case ZVDB_FINISHED: return "FINISHED";
+    case ZVDB_BAD_FILE: return "BAD_FILE";
+    case ZVDB_WIDE_TEXT: return "WIDE_TEXT";
     }
     return "UNKNOWN";
 }
@@ -46,12 +48,14 @@ const char* statusName(zvdb_status status)
 // Raises ZvdbError(message) with .status, and where a file could not be
 // read, .errno and .filename beside it. Returns null, for the caller to
 // return.
-PyObject* raiseStatus(zvdb_status status, int error = 0, const char* filename = nullptr)
+PyObject* raiseStatus(zvdb_status status, int error = 0, const char* filename = nullptr, const char* detail = nullptr)
 {
     PyObject* message;
     if (status == ZVDB_READ_ERROR && error != 0)
         message = PyUnicode_FromFormat("%s: %s%s%s", zvdb_status_text(status), strerror(error),
                                        filename ? ": " : "", filename ? filename : "");
+    else if (detail && *detail)
+        message = PyUnicode_FromFormat("%s: %s", zvdb_status_text(status), detail);
     else
         message = PyUnicode_FromString(zvdb_status_text(status));
     if (!message)
@@ -102,6 +106,13 @@ int getBytes(PyObject* obj, Bytes& b, bool text, const char* what)
             PyErr_Format(PyExc_TypeError, "%s must be a bytes-like object, not str", what);
             return 0;
         }
+        // An ASCII str is its own UTF-8 (the common case, and a player's
+        // word asked of a set is short: no call).
+        if (PyUnicode_IS_COMPACT_ASCII(obj)) {
+            b.data = static_cast<const char*>(PyUnicode_DATA(obj));
+            b.size = size_t(PyUnicode_GET_LENGTH(obj));
+            return 1;
+        }
         Py_ssize_t size;
         b.data = PyUnicode_AsUTF8AndSize(obj, &size);
         if (!b.data)
@@ -121,27 +132,6 @@ int getBytes(PyObject* obj, Bytes& b, bool text, const char* what)
     b.data = static_cast<const char*>(b.view.buf);
     b.size = size_t(b.view.len);
     return 1;
-}
-
-// A text argument the library reads as a C string (a pattern, letters):
-// str or bytes-like, without a NUL (else a ValueError), copied with the
-// terminator a buffer lacks. Null with the error set; else free() it.
-char* cStringArgument(PyObject* obj, const char* what)
-{
-    Bytes b;
-    if (!getBytes(obj, b, true, what))
-        return nullptr;
-    char* copy = nullptr;
-    if (memchr(b.data, 0, b.size))
-        PyErr_Format(PyExc_ValueError, "%s holds a NUL character", what);
-    else if (!(copy = static_cast<char*>(malloc(b.size + 1))))
-        raiseStatus(ZVDB_NO_MEMORY);
-    else {
-        memcpy(copy, b.data, b.size);
-        copy[b.size] = 0;
-    }
-    release(b);
-    return copy;
 }
 
 // A word length: any int; one outside 1..40 (also beyond an int) goes to
@@ -389,6 +379,140 @@ PyObject* decode(PyObject*, PyObject* const* args, Py_ssize_t nargs)
 PyObject* returnSelf(PyObject* self, PyObject*)
 {
     return Py_NewRef(self);
+}
+
+// ---------------------------------------------------------------------
+// Lists packed, and archives.
+
+// What an archive that failed its check lacks, for the message: the
+// library's line of English.
+const char* zipDetail(const void* archive, size_t size)
+{
+    const unsigned char* data[ZVDB_MAX_LENGTH];
+    size_t sizes[ZVDB_MAX_LENGTH];
+    const char* detail = nullptr;
+    zvdb_zip_read(archive, size, data, sizes, &detail);
+    return detail;
+}
+
+// A writer of every length, and what the library's list reader coded
+// into each: zvpack's reading of a list, once, in lib/.
+struct Packed {
+    zvdb_writer* writers[ZVDB_MAX_LENGTH] = {};
+    size_t entries[ZVDB_MAX_LENGTH] = {};
+    ~Packed()
+    {
+        for (zvdb_writer* w : writers)
+            zvdb_writer_free(w);
+    }
+};
+
+// The arguments (list, *, spell_out=False) read, and the list packed into
+// finished writers without the GIL: 1, or 0 with the error raised.
+int packList(PyObject* args, PyObject* kwargs, const char* format, Packed& packed)
+{
+    static const char* keywords[] = {"list", "spell_out", nullptr};
+    PyObject* list;
+    int spell = 0;
+    Bytes b;
+    if (!PyArg_ParseTupleAndKeywords(args, kwargs, format, const_cast<char**>(keywords), &list, &spell)
+        || !getBytes(list, b, true, "list"))
+        return 0;
+    zvdb_status status = ZVDB_OK;
+    for (int n = 1; n <= ZVDB_MAX_LENGTH && status == ZVDB_OK; n++)
+        status = zvdb_writer_new(&packed.writers[n - 1], n);
+    zvdb_list* reader = nullptr;
+    if (status == ZVDB_OK)
+        status = zvdb_list_new(&reader, packed.writers, spell ? ZVDB_SPELL_OUT : 0, nullptr);
+    if (status == ZVDB_OK) {
+        Py_BEGIN_ALLOW_THREADS
+        status = zvdb_list_feed(reader, b.data, b.size);
+        if (status == ZVDB_OK)
+            status = zvdb_list_finish(reader);
+        for (int n = 1; n <= ZVDB_MAX_LENGTH && status == ZVDB_OK; n++) {
+            packed.entries[n - 1] = zvdb_list_entries(reader, n);
+            status = zvdb_writer_finish(packed.writers[n - 1]);
+        }
+        Py_END_ALLOW_THREADS
+    }
+    zvdb_list_free(reader);
+    release(b);
+    if (status != ZVDB_OK) {
+        raiseStatus(status);
+        return 0;
+    }
+    return 1;
+}
+
+PyObject* pack(PyObject*, PyObject* args, PyObject* kwargs)
+{
+    Packed packed;
+    if (!packList(args, kwargs, "O|$p:pack", packed))
+        return nullptr;
+    // A file for each length that took an entry, as zvpack writes them.
+    PyObject* files = PyDict_New();
+    for (int n = 1; files && n <= ZVDB_MAX_LENGTH; n++) {
+        if (!packed.entries[n - 1])
+            continue;
+        size_t size;
+        const unsigned char* data = zvdb_writer_bytes(packed.writers[n - 1], &size);
+        PyObject* key = PyLong_FromLong(n);
+        PyObject* value = PyBytes_FromStringAndSize(reinterpret_cast<const char*>(data), Py_ssize_t(size));
+        if (!key || !value || PyDict_SetItem(files, key, value) < 0)
+            Py_CLEAR(files);
+        Py_XDECREF(key);
+        Py_XDECREF(value);
+    }
+    return files;
+}
+
+PyObject* packZip(PyObject*, PyObject* args, PyObject* kwargs)
+{
+    Packed packed;
+    if (!packList(args, kwargs, "O|$p:pack_zip", packed))
+        return nullptr;
+    size_t size = zvdb_zip_size(packed.writers);
+    if (size > size_t(PY_SSIZE_T_MAX))
+        return raiseStatus(ZVDB_NO_MEMORY);
+    PyObject* archive = PyBytes_FromStringAndSize(nullptr, Py_ssize_t(size));
+    if (!archive)
+        return nullptr;
+    zvdb_status status;
+    Py_BEGIN_ALLOW_THREADS
+    status = zvdb_zip_write(packed.writers, reinterpret_cast<unsigned char*>(PyBytes_AS_STRING(archive)), size, &size);
+    Py_END_ALLOW_THREADS
+    if (status != ZVDB_OK) {
+        Py_DECREF(archive);
+        return raiseStatus(status);
+    }
+    return archive;
+}
+
+PyObject* readZip(PyObject*, PyObject* archive)
+{
+    Bytes b;
+    if (!getBytes(archive, b, false, "an archive"))
+        return nullptr;
+    const unsigned char* data[ZVDB_MAX_LENGTH];
+    size_t sizes[ZVDB_MAX_LENGTH];
+    const char* detail = nullptr;
+    zvdb_status status;
+    Py_BEGIN_ALLOW_THREADS
+    status = zvdb_zip_read(b.data, b.size, data, sizes, &detail);
+    Py_END_ALLOW_THREADS
+    PyObject* files = status == ZVDB_OK ? PyDict_New() : raiseStatus(status, 0, nullptr, detail);
+    for (int n = 1; files && n <= ZVDB_MAX_LENGTH; n++) {
+        if (!data[n - 1])
+            continue;
+        PyObject* key = PyLong_FromLong(n);
+        PyObject* value = PyBytes_FromStringAndSize(reinterpret_cast<const char*>(data[n - 1]), Py_ssize_t(sizes[n - 1]));
+        if (!key || !value || PyDict_SetItem(files, key, value) < 0)
+            Py_CLEAR(files);
+        Py_XDECREF(key);
+        Py_XDECREF(value);
+    }
+    release(b);
+    return files;
 }
 
 // ---------------------------------------------------------------------
@@ -657,8 +781,27 @@ PyObject* wordsNew(PyTypeObject* type, PyObject* args, PyObject* kwargs)
             return nullptr;
         }
         Py_DECREF(path);
+    } else if (PyObject_CheckBuffer(source)) {
+        Bytes archive;
+        if (!getBytes(source, archive, false, "an archive"))
+            return nullptr;
+        status = zvdb_words_new(&words);
+        if (status == ZVDB_OK) {
+            Py_BEGIN_ALLOW_THREADS
+            status = zvdb_words_add_zip(words, archive.data, archive.size);
+            Py_END_ALLOW_THREADS
+        }
+        if (status == ZVDB_BAD_FILE) {
+            zvdb_words_free(words);
+            raiseStatus(status, 0, nullptr, zipDetail(archive.data, archive.size));
+            release(archive);
+            return nullptr;
+        }
+        release(archive);
     } else {
-        PyErr_Format(PyExc_TypeError, "Words() takes a folder's path or a dict of length to file bytes, not %.200s",
+        PyErr_Format(PyExc_TypeError,
+                     "Words() takes a folder's or an archive's path, an archive's bytes or a dict of length to "
+                     "file bytes, not %.200s",
                      Py_TYPE(source)->tp_name);
         return nullptr;
     }
@@ -806,9 +949,9 @@ PyObject* wordsContains(PyObject* obj, PyObject* args, PyObject* kwargs)
 }
 
 // A search of the set run without the GIL: ask(found) makes the library's
-// call with collect; argument (cStringArgument's) is freed after it.
+// call with collect, on the argument's bytes (held until it returns).
 template <class Ask>
-PyObject* search(Words* self, char* argument, Ask ask)
+PyObject* search(Words* self, Bytes& argument, Ask ask)
 {
     Found found;
     self->busy++;
@@ -816,7 +959,7 @@ PyObject* search(Words* self, char* argument, Ask ask)
     ask(found);
     Py_END_ALLOW_THREADS
     leave(self);
-    free(argument);
+    release(argument);
     return foundList(found);
 }
 
@@ -824,10 +967,10 @@ PyObject* wordsMatch(PyObject* obj, PyObject* pattern)
 {
     Words* self = reinterpret_cast<Words*>(obj);
     zvdb_words* words = openWords(self);
-    char* text = words ? cStringArgument(pattern, "pattern") : nullptr;
-    if (!text)
+    Bytes b;
+    if (!words || !getBytes(pattern, b, true, "pattern"))
         return nullptr;
-    return search(self, text, [&](Found& found) { zvdb_words_match(words, text, collect, &found); });
+    return search(self, b, [&](Found& found) { zvdb_words_match_n(words, b.data, b.size, collect, &found); });
 }
 
 PyObject* wordsAnagrams(PyObject* obj, PyObject* args, PyObject* kwargs)
@@ -844,15 +987,16 @@ PyObject* wordsAnagrams(PyObject* obj, PyObject* args, PyObject* kwargs)
     }
     Words* self = reinterpret_cast<Words*>(obj);
     zvdb_words* words = openWords(self);
-    char* text = words ? cStringArgument(letters, "letters") : nullptr;
-    if (!text)
+    Bytes b;
+    if (!words || !getBytes(letters, b, true, "letters"))
         return nullptr;
     // A '?' among the letters is one more blank, as zvfind takes it (the
     // set leaves it out with every other character that is not a letter).
-    for (const char* p = text; *p; ++p)
-        blanks += *p == '?' && blanks < INT_MAX;
-    return search(self, text,
-                  [&](Found& found) { zvdb_words_anagrams(words, text, blanks, whole, collect, &found); });
+    for (size_t i = 0; i < b.size; ++i)
+        blanks += b.data[i] == '?' && blanks < INT_MAX;
+    return search(self, b, [&](Found& found) {
+        zvdb_words_anagrams_n(words, b.data, b.size, blanks, whole, collect, &found);
+    });
 }
 
 PyObject* wordsLengths(PyObject* obj, PyObject*)
@@ -922,8 +1066,9 @@ PyType_Slot wordsSlots[] = {
         "Words(source)\n--\n\n"
         "A word set over a database, indexed once, for the questions a game asks.\n"
         "source: a folder's path (str or os.PathLike) holding words.1 ... words.40\n"
-        "(a missing length is empty), or a dict of length to the bytes of words.N,\n"
-        "as pack() gives it. The set holds each file's text once.\n\n"
+        "(a missing length is empty), an archive's path or bytes (pack_zip(),\n"
+        "zvpack --zip; verified: ZvdbError BAD_FILE), or a dict of length to the\n"
+        "bytes of words.N, as pack() gives it. The set holds each file's text once.\n\n"
         "- len(words), count(length=0): the entries of that length, duplicates\n"
         "  too; of all lengths without one.\n"
         "- get(length, index): the entry at index (from 0) in file order,\n"
@@ -957,6 +1102,26 @@ PyType_Spec wordsSpec = {"zvdb.Words", sizeof(Words), 0, Py_TPFLAGS_DEFAULT, wor
 // ---------------------------------------------------------------------
 
 PyMethodDef functions[] = {
+    {"pack", reinterpret_cast<PyCFunction>(reinterpret_cast<void (*)(void)>(pack)), METH_VARARGS | METH_KEYWORDS,
+     "pack(list, *, spell_out=False)\n--\n\n"
+     "zvpack's files for a word list (a str, taken as its UTF-8, or bytes-like,\n"
+     "UTF-8 or ISO 8859-1): a dict of length to the bytes of words.N, for each\n"
+     "length with an entry. The list is read as zvpack reads it: carriage\n"
+     "returns dropped, a Ctrl-Z ends it, lines of more than 1022 bytes and\n"
+     "entries of more than 40 letters left out, and lines without a letter;\n"
+     "spell_out=True spells out as zvpack --spell-out. ZvdbError WIDE_TEXT for\n"
+     "a list in UTF-16 or UTF-32."},
+    {"pack_zip", reinterpret_cast<PyCFunction>(reinterpret_cast<void (*)(void)>(packZip)),
+     METH_VARARGS | METH_KEYWORDS,
+     "pack_zip(list, *, spell_out=False)\n--\n\n"
+     "pack()'s files as one database archive (a zip of words.N, each stored as\n"
+     "it is): the bytes zvpack --zip writes."},
+    {"read_zip", readZip, METH_O,
+     "read_zip(archive, /)\n--\n\n"
+     "The files of a database archive (bytes-like), verified (its structure,\n"
+     "each entry's name, method, sizes and CRC-32): a dict of length to the\n"
+     "bytes of words.N. ZvdbError BAD_FILE, saying what was wrong, for anything\n"
+     "else."},
     {"fold", fold, METH_O,
      "fold(entry, /)\n--\n\n"
      "The text entry (str, or bytes-like in UTF-8 or ISO 8859-1) reads back as\n"
@@ -1018,7 +1183,8 @@ PyMODINIT_FUNC PyInit__zvdb(void)
     zvdbError = PyErr_NewExceptionWithDoc(
         "zvdb.ZvdbError",
         "A status of the library: .status is its name without ZVDB_ ('BAD_LENGTH',\n"
-        "'NO_LETTERS', 'TOO_LONG', 'FINISHED', 'NO_MEMORY', 'READ_ERROR', ...),\n"
+        "'NO_LETTERS', 'TOO_LONG', 'FINISHED', 'NO_MEMORY', 'READ_ERROR',\n"
+        "'BAD_FILE', 'WIDE_TEXT'),\n"
         "the message its line of English. A READ_ERROR has .errno and .filename.",
         nullptr, nullptr);
     if (!zvdbError || PyModule_AddObjectRef(module, "ZvdbError", zvdbError) < 0

@@ -1,9 +1,14 @@
 """The format's bytes, every status, and arguments of the wrong type or
 value, through the module alone."""
+import io
 import os
 import pathlib
+import random
 import subprocess
 import sys
+import warnings
+
+import zipfile
 
 import pytest
 import zvdb
@@ -37,6 +42,67 @@ def test_vectors(length, entries, file):
     for like in (bytearray(data), memoryview(data), memoryview(b"xx" + data)[2:]):
         assert zvdb.decode(like, length) == entries
     assert zvdb.decode(b"", length) == [] and zvdb.decode_text(b"", length) == ""
+
+
+def test_pack_of_the_vectors():
+    for length, entries, file in VECTORS:
+        text = "".join(e + "\n" for e in entries)
+        assert zvdb.pack(text) == {length: bytes.fromhex(file)}
+        assert zvdb.pack(text.encode()) == zvdb.pack(memoryview(text.encode("latin-1")))
+    assert zvdb.pack("apple\r\napply\nAPPLE\x1acafe\n") == {5: zvdb.pack("apple\napply\nAPPLE\n")[5]}
+    assert zvdb.pack("a" * 41 + "\n" + "b" * 1023 + "\n123\n\n") == {}
+    assert zvdb.pack("Straße", spell_out=True) == zvdb.pack("Strasse")
+    assert zvdb.pack("Straße") == zvdb.pack("Strae")
+
+
+def test_archives():
+    text = "apple\napply\nample\nApple\ncan't\nab\n"
+    files, archive = zvdb.pack(text), zvdb.pack_zip(text)
+    assert zvdb.read_zip(archive) == files and zvdb.read_zip(memoryview(archive)) == files
+    # Python's zipfile reads it: each words.N stored, in increasing length.
+    with zipfile.ZipFile(io.BytesIO(archive)) as z:
+        assert z.testzip() is None
+        assert [(i.filename, i.compress_type) for i in z.infolist()] == \
+            [("words.2", 0), ("words.4", 0), ("words.5", 0)]
+        assert {int(i.filename[6:]): z.read(i) for i in z.infolist()} == files
+    assert zvdb.pack_zip(text, spell_out=True) == archive and zvdb.pack_zip("") == zvdb.pack_zip("123\n")
+    assert zvdb.read_zip(zvdb.pack_zip("")) == {}
+    words = zvdb.Words(archive)
+    assert words.match("a??le") == ["apple", "ample", "Apple"] and len(words) == len(zvdb.Words(files))
+
+
+def damaged_archives():
+    good = zvdb.pack_zip("apple\napply\nab\n")
+    flipped = bytearray(good)
+    flipped[40] ^= 1  # a byte of words.2's
+    compressed = io.BytesIO()
+    with zipfile.ZipFile(compressed, "w", zipfile.ZIP_DEFLATED) as z:
+        z.writestr("words.5", zvdb.pack("apple\n")[5])
+    misnamed = io.BytesIO()
+    with zipfile.ZipFile(misnamed, "w") as z:
+        z.writestr("words.41", b"\0")
+    twice = io.BytesIO()
+    with zipfile.ZipFile(twice, "w") as z, warnings.catch_warnings():
+        warnings.simplefilter("ignore")  # zipfile's: "Duplicate name"
+        z.writestr("words.1", b"\0")
+        z.writestr("words.1", b"\0")
+    return {"empty": b"", "html": b"<!doctype html><html></html>\n", "random": random.Random(7).randbytes(300),
+            "cut short": good[:-1], "flipped": bytes(flipped), "compressed": compressed.getvalue(),
+            "misnamed": misnamed.getvalue(), "duplicate": twice.getvalue()}
+
+
+@pytest.mark.parametrize("kind", damaged_archives())
+def test_damaged_archives(kind, tmp_path):
+    data = damaged_archives()[kind]
+    for read in (zvdb.read_zip, zvdb.Words):
+        with pytest.raises(zvdb.ZvdbError) as raised:
+            read(data)
+        assert raised.value.status == "BAD_FILE" and str(raised.value).startswith("not a database archive")
+    # A file by its path: an archive by its content, whatever its name.
+    (tmp_path / "words.5").write_bytes(data)
+    with pytest.raises(zvdb.ZvdbError) as raised:
+        zvdb.Words(tmp_path / "words.5")
+    assert raised.value.status == "BAD_FILE"
 
 
 def test_words_of_the_vectors():
@@ -114,6 +180,10 @@ STATUSES = [
     ("TOO_LONG", lambda: zvdb.fold("a" + " " * 1022)),
     ("FINISHED", finished_twice),
     ("FINISHED", added_after_finish),
+    ("BAD_FILE", lambda: zvdb.read_zip(b"PK")),
+    ("BAD_FILE", lambda: zvdb.Words(b"words.5")),
+    ("WIDE_TEXT", lambda: zvdb.pack("\ufeffapple\n".encode("utf-16-le"))),
+    ("WIDE_TEXT", lambda: zvdb.pack_zip("\ufeffapple\n".encode("utf-32"))),
 ]
 
 
@@ -179,8 +249,11 @@ WRONG = [
     (TypeError, lambda: WORDS.anagrams("a", blanks="1")),
     (ValueError, lambda: WORDS.contains("a", match="any")),
     (ValueError, lambda: WORDS.anagrams("a", blanks=-1)),
-    (ValueError, lambda: WORDS.match("a?\0")),
-    (ValueError, lambda: WORDS.anagrams(b"a\0b")),
+    (TypeError, lambda: zvdb.pack(5)),
+    (TypeError, lambda: zvdb.pack("apple", True)),
+    (TypeError, lambda: zvdb.pack_zip(None)),
+    (TypeError, lambda: zvdb.read_zip("PK")),
+    (TypeError, lambda: zvdb.Words([b""])),
     (ValueError, lambda: zvdb.length_from_name("words\0.5")),
     (ValueError, lambda: zvdb.Words("db\0")),
     (ValueError, lambda: zvdb.fold("\udc80")),  # a lone surrogate has no UTF-8
@@ -197,6 +270,7 @@ def test_answers_as_the_library_gives_them():
     assert WORDS.count(0) == 4 and WORDS.count(41) == 0 and WORDS.count(-1) == 0 and WORDS.count(2**70) == 0
     assert WORDS.match("") == [] and WORDS.match("a??l") == [] and WORDS.match("a?1le") == []
     assert WORDS.match("?" * 41) == [] and WORDS.anagrams("x" * 1023) == []
+    assert WORDS.match("a?\0le") == [] and WORDS.anagrams(b"ap\0ple") == ["apple", "Apple"]
     with pytest.raises(IndexError):
         WORDS.get(41, 0)
 
@@ -205,3 +279,14 @@ def test_folder_as_path_like(sample_db):
     folder, files = sample_db
     for source in (str(folder), folder, os.fsencode(folder).decode()):
         assert len(zvdb.Words(source)) == len(zvdb.Words(files))
+
+
+def test_stubs_name_what_the_module_has():
+    import ast
+    stubs = ast.parse(open(os.path.join(os.path.dirname(zvdb.__file__), "__init__.pyi")).read())
+    names = {n.name for n in stubs.body if isinstance(n, (ast.FunctionDef, ast.ClassDef))}
+    names |= {n.target.id for n in stubs.body if isinstance(n, ast.AnnAssign)}
+    assert names == set(zvdb.__all__)
+    for cls in (n for n in stubs.body if isinstance(n, ast.ClassDef)):
+        methods = {m.name for m in cls.body if isinstance(m, ast.FunctionDef)} - {"__init__"}
+        assert methods <= set(dir(getattr(zvdb, cls.name))), cls.name

@@ -8,6 +8,9 @@ import sys
 import pytest
 from conftest import SOURCE
 
+pytestmark = pytest.mark.skipif(os.environ.get("ZV_INSTALL_TESTS") == "0",
+                                reason="the install is tested in the build of the default options")
+
 CHECK = """
 import sys, zvdb
 assert zvdb.__file__.startswith(sys.prefix), zvdb.__file__
@@ -42,8 +45,10 @@ def test_wheel_in_a_fresh_venv(tmp_path):
     lines = run(str(SOURCE / "scripts" / "wheel"), str(tmp_path / "out")).stdout.splitlines()
     wheel = lines[-1]
     assert os.path.dirname(wheel) == str(tmp_path / "out") and wheel.endswith(".whl")
-    python = venv(tmp_path / "venv")
-    run(str(python), "-m", "pip", "install", "--no-index", "--disable-pip-version-check", "-q", wheel)
+    # A venv of its own, without pip (the quick one): this pip installs into it.
+    python = venv(tmp_path / "venv", "--without-pip")
+    run(sys.executable, "-m", "pip", "--python", str(python), "install", "--no-index", "--disable-pip-version-check",
+        "-q", wheel)
     out = run(str(python), "-I", "-c", CHECK, cwd=tmp_path).stdout
     assert str(tmp_path / "venv") in out
     installed = run(str(python), "-I", "-c", "import zvdb._zvdb as m; print(m.__file__)").stdout.strip()

@@ -32,6 +32,9 @@ from ._zvdb import (
     fold,
     length_from_name,
     letters,
+    pack,
+    pack_zip,
+    read_zip,
     spell_out,
 )
 
@@ -48,5 +51,8 @@ __all__ = [
     "fold",
     "length_from_name",
     "letters",
+    "pack",
+    "pack_zip",
+    "read_zip",
     "spell_out",
 ]
