@@ -15,12 +15,14 @@ namespace fs = std::filesystem;
 
 // The programs under test: the built ones, or those in $ZV_BIN_DIR
 // (zvpack or zvpack.exe, and so on), run through $ZV_EMULATOR when it is
-// set (wine64 for Windows programs).
+// set (wine64 for Windows programs, qemu-aarch64 for arm64 ones); the
+// other programs a test runs are run as they are.
 std::string zvpack();
 std::string zvunpack();
 std::string zvfind();
 
-// The program is one of those under test, in their folder: only those are
+// The program is one of those under test (by its name: a copy of one
+// elsewhere too): only those are
 // run through $ZV_EMULATOR and have their text checked as Windows text; a
 // system tool a test starts beside them (unzip, sh, python3) runs as is.
 bool underTest(const std::string& program);

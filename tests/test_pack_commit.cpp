@@ -45,6 +45,8 @@ std::string strace()
 
 #define ZV_NEED_STRACE()                                              \
     ZV_SKIP_ON_WINDOWS("ptrace, for strace");                         \
+    if (std::getenv("ZV_EMULATOR"))                                   \
+        GTEST_SKIP() << "strace would trace the emulator's calls";    \
     if (strace().empty()) {                                           \
         GTEST_SKIP() << "strace is not installed, or may not trace";  \
     }
