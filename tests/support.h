@@ -22,9 +22,9 @@ std::string zvunpack();
 std::string zvfind();
 
 // The program is one of those under test (by its name: a copy of one
-// elsewhere too): only those are
-// run through $ZV_EMULATOR and have their text checked as Windows text; a
-// system tool a test starts beside them (unzip, sh, python3) runs as is.
+// elsewhere too): only those run through $ZV_EMULATOR and have their text
+// checked as Windows text; a system tool a test starts beside them (unzip,
+// sh, python3, strace) runs as it is.
 bool underTest(const std::string& program);
 
 // The programs under test are Windows programs. Their standard output and
