@@ -28,6 +28,16 @@
 
 #include <malloc.h>
 
+#if ZV_DAWGDIC
+#include <dawgdic/dawg-builder.h>
+#include <dawgdic/dictionary-builder.h>
+#include <dawgdic/guide-builder.h>
+#endif
+#if ZV_MARISA
+#include <marisa.h>
+#endif
+#include <sstream>
+
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
@@ -193,8 +203,33 @@ int main(int argc, char** argv)
         }
     }
 
+    // Whole anagrams: the letters of 1,000 entries, lower case; racks: 200
+    // of 7 letters drawn from the entries' letters, and one blank.
+    std::vector<std::string> wholes, racks;
+    {
+        std::mt19937_64 random(20261231);
+        std::string pool;
+        for (std::size_t i = 0; i < asked.size() && wholes.size() < 1000; i += 2) {
+            std::string letters;
+            for (char c : asked[i])
+                if ((c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z'))
+                    letters += static_cast<char>(c | 0x20);
+            pool += letters;
+            if (!letters.empty())
+                wholes.push_back(letters);
+        }
+        while (racks.size() < 200) {
+            std::string rack;
+            for (int k = 0; k < 7; ++k)
+                rack += pool[random() % pool.size()];
+            racks.push_back(rack);
+        }
+    }
+    std::vector<double> tWhole, tRack;
+    std::size_t racksFound = 0;
+
     const char* patterns[] = {"a?p?e", "??a??"};
-    std::vector<double> tOpen, tHand, tContains, tFoldFind, tAny, tLetters, tMatch[2], tScan[2], tFirstMatch[2],
+    std::vector<double> tOpen, tOpenFirst, tIndexAll, tHand, tContains, tFoldFind, tAny, tLetters, tMatch[2], tScan[2], tFirstMatch[2],
         tFirstScan[2];
     std::size_t setHeap = 0, handHeap = 0;
     std::string words5 = readWhole(folder + "/words.5");
@@ -206,6 +241,19 @@ int main(int argc, char** argv)
         if (zvdb_words_open(&w, folder.c_str()) != ZVDB_OK)
             die("zvdb_words_open failed");
         tOpen.push_back(now() - t0);
+        zvdb_words_free(w);
+        t0 = now();
+        if (zvdb_words_open(&w, folder.c_str()) != ZVDB_OK)
+            die("zvdb_words_open failed");
+        zvdb_words_contains(w, asked[0].data(), asked[0].size(), ZVDB_EXACT);
+        tOpenFirst.push_back(now() - t0);
+        // Every length indexed, as a game that asks of them all has it.
+        t0 = now();
+        for (int n = 1; n <= ZVDB_MAX_LENGTH; ++n) {
+            std::string a(static_cast<std::size_t>(n), 'a');
+            zvdb_words_contains(w, a.data(), a.size(), ZVDB_EXACT);
+        }
+        tIndexAll.push_back(now() - t0);
         setHeap = heapInUse() - before;
 
         before = heapInUse();
@@ -279,9 +327,154 @@ int main(int argc, char** argv)
             tMatch[p].push_back(median(ours));
             tScan[p].push_back(median(theirs));
         }
+        // (d) whole anagrams of entries' letters, and racks of 7 and a blank.
+        std::size_t anagramsFound = 0, rackFound = 0;
+        t0 = now();
+        for (const std::string& letters : wholes)
+            zvdb_words_anagrams(w, letters.c_str(), 0, 1, counting, &anagramsFound);
+        tWhole.push_back(now() - t0);
+        t0 = now();
+        for (const std::string& rack : racks)
+            zvdb_words_anagrams(w, rack.c_str(), 1, 0, counting, &rackFound);
+        tRack.push_back(now() - t0);
+        if (anagramsFound < wholes.size())
+            die("anagrams: an entry's own letters found nothing");
+        racksFound = rackFound;
         delete set;
         zvdb_words_free(w);
     }
+    // The peers, where they are installed, over the distinct texts of the
+    // entries: each one's memory, its load from its own file (in memory),
+    // its exact lookup of the same words (no fold), and dawgdic's walk of a
+    // rack (a letter of the rack or the blank at each letter, a space, an
+    // apostrophe or a hyphen free), which counts what zvdb_words_anagrams
+    // reports.
+    std::vector<std::string> texts;
+    {
+        zvdb_words* w = nullptr;
+        if (zvdb_words_open(&w, folder.c_str()) != ZVDB_OK)
+            die("zvdb_words_open failed");
+        for (int n = 1; n <= ZVDB_MAX_LENGTH; ++n) {
+            const char* t;
+            std::size_t size;
+            for (std::size_t i = 0; zvdb_words_get(w, n, i, &t, &size); ++i)
+                texts.emplace_back(t, size);
+        }
+        zvdb_words_free(w);
+        std::sort(texts.begin(), texts.end());
+        texts.erase(std::unique(texts.begin(), texts.end()), texts.end());
+    }
+    struct Peer {
+        const char* name;
+        double memory, load, contains, rack;
+    };
+    std::vector<Peer> peers;
+#if ZV_DAWGDIC
+    {
+        dawgdic::DawgBuilder builder;
+        for (const std::string& t : texts)
+            if (!builder.Insert(t.c_str(), t.size(), 0))
+                die("dawgdic: Insert failed");
+        dawgdic::Dawg dawg;
+        builder.Finish(&dawg);
+        dawgdic::Dictionary built;
+        dawgdic::Guide guide;
+        if (!dawgdic::DictionaryBuilder::Build(dawg, &built) || !dawgdic::GuideBuilder::Build(dawg, built, &guide))
+            die("dawgdic: Build failed");
+        std::ostringstream file;
+        built.Write(&file);
+        std::string bytes = file.str();
+        std::vector<double> load, contains, rack;
+        dawgdic::Dictionary dict;
+        std::size_t found = 0, walked = 0;
+        for (int round = 0; round < rounds; ++round) {
+            std::istringstream in(bytes);
+            double t0 = now();
+            dawgdic::Dictionary loaded;
+            loaded.Read(&in);
+            load.push_back(now() - t0);
+            dict.Swap(&loaded);
+            found = 0;
+            t0 = now();
+            for (const std::string& word : asked)
+                found += dict.Contains(word.data(), word.size());
+            contains.push_back(now() - t0);
+            if (found != askedEntries)
+                die("dawgdic: contains found " + std::to_string(found));
+            walked = 0;
+            t0 = now();
+            for (const std::string& r : racks) {
+                int have[26] = {};
+                for (char c : r)
+                    ++have[c - 'a'];
+                int blanks = 1;
+                auto walk = [&](auto&& self, dawgdic::BaseType index) -> void {
+                    if (index != dict.root() && dict.has_value(index))
+                        ++walked;
+                    for (dawgdic::UCharType c = guide.child(index); c;) {
+                        dawgdic::BaseType next = index;
+                        if (!dict.Follow(static_cast<dawgdic::CharType>(c), &next))
+                            break;
+                        unsigned char lower = static_cast<unsigned char>(c | 0x20);
+                        if (lower >= 'a' && lower <= 'z') {
+                            if (have[lower - 'a'] > 0) {
+                                --have[lower - 'a'];
+                                self(self, next);
+                                ++have[lower - 'a'];
+                            } else if (blanks > 0) {
+                                --blanks;
+                                self(self, next);
+                                ++blanks;
+                            }
+                        } else {
+                            self(self, next);  // a space, an apostrophe, a hyphen
+                        }
+                        c = guide.sibling(next);
+                    }
+                };
+                walk(walk, dict.root());
+            }
+            rack.push_back(now() - t0);
+        }
+        if (walked != racksFound)
+            die("dawgdic: the racks found " + std::to_string(walked) + ", libzvdb " + std::to_string(racksFound));
+        peers.push_back({"dawgdic", static_cast<double>(dict.total_size() + guide.total_size()), median(load),
+                         median(contains), median(rack)});
+    }
+#endif
+#if ZV_MARISA
+    {
+        marisa::Keyset keys;
+        for (const std::string& t : texts)
+            keys.push_back(t.data(), t.size());
+        marisa::Trie built;
+        built.build(keys);
+        std::ostringstream file;
+        file << built;
+        std::string bytes = file.str();
+        std::vector<double> load, contains;
+        marisa::Trie trie;
+        for (int round = 0; round < rounds; ++round) {
+            std::istringstream in(bytes);
+            double t0 = now();
+            marisa::Trie loaded;
+            in >> loaded;
+            load.push_back(now() - t0);
+            trie.swap(loaded);
+            marisa::Agent agent;
+            std::size_t found = 0;
+            t0 = now();
+            for (const std::string& word : asked) {
+                agent.set_query(word.data(), word.size());
+                found += trie.lookup(agent);
+            }
+            contains.push_back(now() - t0);
+            if (found != askedEntries)
+                die("marisa: contains found " + std::to_string(found));
+        }
+        peers.push_back({"marisa-trie", static_cast<double>(trie.io_size()), median(load), median(contains), 0});
+    }
+#endif
     std::system(("rm -rf '" + folder + "'").c_str());
 
     std::printf("wordsbench: %s, %zu entries, %zu bytes of text; medians of %d rounds\n\n", list.c_str(), entries,
@@ -291,7 +484,10 @@ int main(int argc, char** argv)
         std::printf("| %s | %.2f ms | %.2f ms | %.3f | %s |\n", what, ours * 1e3, theirs * 1e3, ours / theirs, target);
     };
     row("open (zvdb_words_open / read, zvdb_decode, unordered_set)", median(tOpen), median(tHand), "at most 0.5");
-    std::printf("| memory held (set / unordered_set), of the text | %.2f | %.2f | %.3f | at most 3 |\n",
+    std::printf("| open | %.2f ms | | | at most 2 ms |\n", median(tOpen) * 1e3);
+    std::printf("| open and a first contains | %.2f ms | | | at most 5 ms |\n", median(tOpenFirst) * 1e3);
+    std::printf("| every length indexed, after open | %.2f ms | | | |\n", median(tIndexAll) * 1e3);
+    std::printf("| memory held, every length indexed (set / unordered_set), of the text | %.2f | %.2f | %.3f | at most 1.0 |\n",
                 static_cast<double>(setHeap) / static_cast<double>(textBytes),
                 static_cast<double>(handHeap) / static_cast<double>(textBytes),
                 static_cast<double>(setHeap) / static_cast<double>(handHeap));
@@ -306,5 +502,24 @@ int main(int argc, char** argv)
         std::string what = std::string("match ") + patterns[p] + ", the first of a round (beside the same)";
         row(what.c_str(), median(tFirstMatch[p]), median(tFirstScan[p]), "");
     }
+    row("1,000 whole anagrams of entries' letters", median(tWhole), median(tWhole), "no slower than 1.3.0");
+    row("200 racks of 7 and a blank", median(tRack), median(tRack), "");
+    std::printf("\n| beside | memory of the text | load | contains (fold included: libzvdb; exact: peer) | rack of 7 and a blank |\n"
+                "| --- | ---: | ---: | ---: | ---: |\n");
+    std::printf("| libzvdb | %.2f | %.2f ms | %.1f ns | %.3f ms |\n", static_cast<double>(setHeap) / textBytes,
+                median(tOpen) * 1e3, median(tContains) * 1e9 / asked.size(), median(tRack) * 1e3 / racks.size());
+    for (const Peer& p : peers) {
+        std::printf("| %s | %.2f | %.2f ms | %.1f ns | ", p.name, p.memory / textBytes, p.load * 1e3,
+                    p.contains * 1e9 / asked.size());
+        if (p.rack > 0)
+            std::printf("%.3f ms |\n", p.rack * 1e3 / racks.size());
+        else
+            std::printf("|\n");
+        std::printf("| libzvdb / %s | %.3f | %.3f | %.3f | %s |\n", p.name,
+                    static_cast<double>(setHeap) / p.memory, median(tOpen) / p.load, median(tContains) / p.contains,
+                    p.rack > 0 ? std::to_string(median(tRack) / p.rack).c_str() : "");
+    }
+    if (peers.empty())
+        std::printf("| (no peer installed: Debian's libdawgdic-dev, libmarisa-dev) | | | | |\n");
     return 0;
 }

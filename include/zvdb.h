@@ -323,10 +323,14 @@ ZVDB_API zvdb_status zvdb_spell_out(const char *entry, size_t size, char *spelt,
                                     size_t *spelt_size);
 
 /* A word set: the entries of a database held in memory, for the questions
-   a game asks. It holds each file's text once and builds its index as it
-   is filled. A set being filled (zvdb_words_add_file) is one thread's;
-   once filled it is read-only, and any number of threads may ask it at
-   once. */
+   a game asks. It keeps each file as it is given, and builds the index of
+   a length when a question first needs that length (a word's letters give
+   its length: contains, match and whole anagrams need one, a rack those up
+   to its size), so that filling it costs about what reading its files
+   costs. A set being filled (zvdb_words_add_file) is one thread's; once
+   filled, any number of threads may ask it at once, also while it builds
+   the index of a length for them. A question of a length whose index
+   cannot be built for want of memory finds nothing there. */
 typedef struct zvdb_words zvdb_words;
 /* An empty set in *words (null on failure): ZVDB_OK or ZVDB_NO_MEMORY. */
 ZVDB_API zvdb_status zvdb_words_new(zvdb_words **words);
@@ -341,9 +345,19 @@ ZVDB_API zvdb_status zvdb_words_add_file(zvdb_words *words, const void *data, si
    any file gives an empty set. folder may also name a database archive
    (a file, not a folder, whatever its name): its entries, as
    zvdb_words_add_zip adds them, and ZVDB_BAD_FILE for a file that is no
-   such archive. ZVDB_READ_ERROR (errno says why, *words null) when a file
-   is there but cannot be read; ZVDB_NO_MEMORY. */
+   such archive. ZVDB_READ_ERROR (errno says why, *words null) for a folder
+   that is not there (ENOENT), and for a words.N that is there but cannot
+   be read: anything but a regular file is refused unread (EISDIR for a
+   folder, EINVAL for a FIFO, a device or a socket, as for an archive's
+   name); ZVDB_NO_MEMORY. */
 ZVDB_API zvdb_status zvdb_words_open(zvdb_words **words, const char *folder);
+/* The lengths of zvdb_words_open_lengths: bit n - 1 for words.n. */
+#define ZVDB_LENGTH_BIT(n) (1ULL << ((n) - 1))
+#define ZVDB_ALL_LENGTHS ((1ULL << ZVDB_MAX_LENGTH) - 1)
+/* zvdb_words_open of the files of the lengths given alone (the others are
+   neither read nor checked, and have no entries): what a program that asks
+   one question reads. zvdb_words_open is this with ZVDB_ALL_LENGTHS. */
+ZVDB_API zvdb_status zvdb_words_open_lengths(zvdb_words **words, const char *folder, unsigned long long lengths);
 /* The entries of that length, every one as stored (duplicates too); for
    length 0, of all lengths; 0 for any other length. */
 ZVDB_API size_t zvdb_words_count(const zvdb_words *words, int length);

@@ -327,13 +327,15 @@ class Words {
 public:
     // An empty set, to fill with add_file.
     Words() { detail::check(zvdb_words_new(&words_)); }
-    // Every words.1 ... words.40 in folder ("" the current folder); a
-    // missing length is empty. folder may be a database archive instead
-    // (a file): ZVDB_BAD_FILE, with its name, for one that is not.
-    static Words open(const std::string& folder)
+    // Every words.1 ... words.40 in folder ("" the current folder), or those
+    // of the lengths given (ZVDB_LENGTH_BIT(n) for words.n); a missing
+    // length is empty, a folder that is not there throws. folder may be a
+    // database archive instead (a file): ZVDB_BAD_FILE, with its name, for
+    // one that is not.
+    static Words open(const std::string& folder, unsigned long long lengths = ZVDB_ALL_LENGTHS)
     {
         zvdb_words* words = nullptr;
-        zvdb_status status = zvdb_words_open(&words, folder.c_str());
+        zvdb_status status = zvdb_words_open_lengths(&words, folder.c_str(), lengths);
         if (status == ZVDB_READ_ERROR) {
             int e = errno;
             detail::throwReadError(folder, e);

@@ -1,6 +1,15 @@
 // zvdb: the word database of zvpack and zvunpack (zvdb(5)), read and
 // written as they do by libzvdb compiled to WebAssembly.
 
+// Symbol.dispose, for a project whose lib lacks TypeScript's
+// esnext.disposable (which declares it the same).
+declare global {
+  interface SymbolConstructor {
+    /** The method `using` calls at the end of its block. */
+    readonly dispose: unique symbol;
+  }
+}
+
 /** The library's version, "1.4.0". */
 export const version: string;
 

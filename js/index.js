@@ -8,6 +8,6 @@
 // documents every name.
 export { version } from './dist/zvdb-h.js';
 export { ZvdbError } from './src/errors.js';
-export { decodeBytes, decodeText, decode, lengthFromName, Reader, readZip } from './src/read.js';
-export { letters, fold, spellOut, Writer, pack, packZip, Words } from './src/main.js';
+export { decodeBytes, decodeText, decode, lengthFromName, Reader } from './src/read.js';
+export { letters, fold, spellOut, Writer, pack, packZip, readZip, Words } from './src/main.js';
 export { ready } from './src/ready.js';

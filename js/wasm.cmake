@@ -7,15 +7,15 @@
 # with SIMD128 (the reader's simd128 path, lib/wasm/rows_simd128.cpp), picked
 # by the package where WebAssembly.validate takes it.
 #
-#   zvdb-read.wasm   the reader alone (decode, Reader, the archive's
-#                    check): what a page that only reads files loads
+#   zvdb-read.wasm   the reader alone (decode, Reader): what a page that
+#                    only reads files loads
 #   zvdb.wasm        everything else: the writer and the list reader, the
-#                    fold, the word set, the archive's writer
+#                    fold, the word set, the archive
 #   zvdb-test.wasm   both, and js/test/hooks.cpp's calls (the reader's
 #                    paths one by one): for the package's tests, never
 #                    published
 set(ZVJS_READ_EXPORTS malloc realloc free zvdb_status_text zvdb_length_from_name zvdb_text_bound
-    zvdb_decoder_new zvdb_decoder_feed zvdb_decoder_finish zvdb_decoder_free zvdb_zip_read)
+    zvdb_decoder_new zvdb_decoder_feed zvdb_decoder_finish zvdb_decoder_free)
 set(ZVJS_EXPORTS malloc free zvdb_status_text zvdb_letters zvjs_words_match zvjs_words_anagrams
     zvdb_list_new zvdb_list_feed zvdb_list_finish zvdb_list_entries zvdb_list_free zvdb_crc32
     zvdb_zip_writer_new zvdb_zip_writer_entry zvdb_zip_writer_finish zvdb_zip_writer_free zvdb_words_add_zip zvdb_zip_read

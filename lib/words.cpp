@@ -1,7 +1,9 @@
 // The word set (zvdb_words_*): the entries of a database in memory, and the
-// index that answers a game's questions, built as the set is filled.
+// index that answers a game's questions.
 //
-// A length's entries are kept on a shelf of their own:
+// A set keeps each file as it is given (Length, below), and reads a
+// length's files into its shelf when a question first needs that length;
+// its count is known before, from the bytes. A shelf holds:
 //   - text: the entries' text as the reader prints it, each ended by '\n',
 //     in file order: held once, with nothing allocated per entry;
 //   - info: a word per entry, in file order: the letters it has (bit i for
@@ -14,14 +16,17 @@
 //     steps through the text alone);
 //   - slots: a hash table of the distinct texts, keyed by their letters
 //     lower case (which the three matches of zvdb_words_contains share),
-//     open addressing with linear probing, each slot the text's place and
-//     32 bits of its key's hash, so that most probes that miss read no text.
-// match and anagrams scan info in file order and read the text of an entry
-// only when its letters may answer; an entry that repeats an earlier text
-// is passed over, so that each distinct text is reported once.
+//     open addressing with linear probing, at most 0.8 full: a byte of the
+//     key's hash per slot in one array, the text's place in another, so
+//     that a probe that misses reads a cache line of bytes and no text.
+// match and anagrams test a run of 64 entries' info at once and read the
+// text of an entry only when its letters may answer; an entry that repeats
+// an earlier text is passed over, so that each distinct text is reported
+// once.
 //
-// Nothing changes a set but zvdb_words_add_file: the questions only read,
-// and threads may ask one set at once.
+// Nothing changes a set but zvdb_words_add_file: the questions only read
+// (but for a length's first, which builds its shelf: see Length), and
+// threads may ask one set at once.
 #include "zvdb.h"
 
 #include "decoder.h"
@@ -33,6 +38,7 @@
 #include "zip.h"
 
 #include <algorithm>
+#include <atomic>
 #include <bit>
 #include <cerrno>
 #include <cstddef>
@@ -79,7 +85,8 @@ struct Shelf {
     std::uint32_t* info = nullptr;
     std::size_t count = 0;
     Mark* marks = nullptr;
-    std::uint64_t* slots = nullptr;
+    unsigned char* tags = nullptr;  // a slot's byte of its key's hash, 0: empty
+    std::uint32_t* places = nullptr;  // a slot's text's place
     std::size_t slotCount = 0;
     std::size_t distinct = 0;
 };
@@ -95,6 +102,17 @@ std::uint32_t keyOf(const char* t, std::size_t size, unsigned char* key)
 {
     std::uint32_t mask = 0;
     std::size_t k = 0;
+    // Most entries are their letters alone, at most 40: each byte is then
+    // a letter of the key, with no test of what it is.
+    if (size <= std::size_t{maxWordLength} && std::all_of(t, t + size, [](char c) { return isLetterChar(c); })) {
+        for (; k < size; ++k) {
+            unsigned char c = lowerChar(static_cast<unsigned char>(t[k]));
+            key[k] = c;
+            unsigned letter = c - unsigned{'a'};
+            mask |= letter < 26 ? std::uint32_t{1} << letter : 0;
+        }
+        return mask;
+    }
     for (std::size_t i = 0; i < size && k < maxWordLength; ++i) {
         auto c = static_cast<unsigned char>(t[i]);
         if (!isLetterChar(c))
@@ -120,15 +138,19 @@ std::uint64_t hashKey(const unsigned char* key, int n)
     return h ^ (h >> 32);
 }
 
-// A slot: its text's place + 1 in the low half (0: empty), the hash's high
-// half above; the slot a key starts at comes from that half alone, so that
-// the table grows without reading a text.
-constexpr std::uint32_t tagOf(std::uint64_t hash) { return static_cast<std::uint32_t>(hash >> 32); }
-constexpr std::size_t homeOf(std::uint32_t tag, std::size_t slotCount)
+// A slot is a byte of its key's hash (never 0, which is an empty slot) in
+// one array and its text's place in another: a probe reads the bytes, a
+// run of them in one cache line, and the place and the text only where its
+// byte is the key's. The slot a key starts at comes from the hash's high
+// half.
+constexpr unsigned char tagOf(std::uint64_t hash)
 {
-    return static_cast<std::size_t>((std::uint64_t{tag} * slotCount) >> 32);
+    return static_cast<unsigned char>(hash) ? static_cast<unsigned char>(hash) : 1;
 }
-constexpr std::size_t placeOf(std::uint64_t slot) { return static_cast<std::size_t>(slot & 0xFFFFFFFFu) - 1; }
+constexpr std::size_t homeOf(std::uint64_t hash, std::size_t slotCount)
+{
+    return static_cast<std::size_t>(((hash >> 32) * slotCount) >> 32);
+}
 
 // The size of entry i's text, at place pos.
 inline std::size_t entrySize(const Shelf& s, int n, std::size_t i, std::size_t pos)
@@ -169,28 +191,44 @@ bool sameLetters(const char* t, const unsigned char* key, int n)
     return k == n;
 }
 
-// Makes room in s's table for more distinct texts, at most 0.7 of its
-// slots taken; false, s as it was, when memory runs out.
-bool roomInTable(Shelf& s, std::size_t more)
+// The hash of the key of the text at place pos of s (ended by '\n').
+std::uint64_t hashAt(const Shelf& s, int n, std::size_t pos)
+{
+    alignas(8) unsigned char key[keyRoom] = {};
+    const char* t = s.text + pos;
+    keyOf(t, static_cast<std::size_t>(static_cast<const char*>(std::memchr(t, '\n', s.textSize - pos)) - t), key);
+    return hashKey(key, n);
+}
+
+// Makes room in s's table for more distinct texts, at most 0.8 of its
+// slots taken (a file's are known before they are put in: the table grows
+// once a file); false, s as it was, when memory runs out.
+bool roomInTable(Shelf& s, int n, std::size_t more)
 {
     std::size_t need = s.distinct + more;
-    if (need * 10 <= s.slotCount * 7 && s.slotCount)
+    if (need * 5 <= s.slotCount * 4 && s.slotCount)
         return true;
-    std::size_t count = need + need * 3 / 7 + 16;
-    auto* slots = static_cast<std::uint64_t*>(std::calloc(count, sizeof(std::uint64_t)));
-    if (!slots)
+    std::size_t count = need + need / 4 + 16;
+    auto* tags = static_cast<unsigned char*>(std::calloc(count, 1));
+    auto* places = static_cast<std::uint32_t*>(std::malloc(count * sizeof(std::uint32_t)));
+    if (!tags || !places) {
+        std::free(tags);
+        std::free(places);
         return false;
-    for (std::size_t i = 0; i < s.slotCount; ++i) {
-        std::uint64_t slot = s.slots[i];
-        if (!slot)
-            continue;
-        std::size_t p = homeOf(static_cast<std::uint32_t>(slot >> 32), count);
-        while (slots[p])
-            p = p + 1 == count ? 0 : p + 1;
-        slots[p] = slot;
     }
-    std::free(s.slots);
-    s.slots = slots;
+    for (std::size_t i = 0; i < s.slotCount; ++i) {
+        if (!s.tags[i])
+            continue;
+        std::size_t p = homeOf(hashAt(s, n, s.places[i]), count);
+        while (tags[p])
+            p = p + 1 == count ? 0 : p + 1;
+        tags[p] = s.tags[i];
+        places[p] = s.places[i];
+    }
+    std::free(s.tags);
+    std::free(s.places);
+    s.tags = tags;
+    s.places = places;
     s.slotCount = count;
     return true;
 }
@@ -202,16 +240,17 @@ bool insert(Shelf& s, int n, std::size_t pos, std::size_t size, std::uint32_t& m
     alignas(8) unsigned char key[keyRoom] = {};
     const char* t = s.text + pos;
     mask = keyOf(t, size, key);
-    std::uint32_t tag = tagOf(hashKey(key, n));
+    std::uint64_t hash = hashKey(key, n);
+    unsigned char tag = tagOf(hash);
     std::string_view text(t, size);
-    for (std::size_t p = homeOf(tag, s.slotCount);; p = p + 1 == s.slotCount ? 0 : p + 1) {
-        std::uint64_t slot = s.slots[p];
-        if (!slot) {
-            s.slots[p] = std::uint64_t{tag} << 32 | (pos + 1);
+    for (std::size_t p = homeOf(hash, s.slotCount);; p = p + 1 == s.slotCount ? 0 : p + 1) {
+        if (!s.tags[p]) {
+            s.tags[p] = tag;
+            s.places[p] = static_cast<std::uint32_t>(pos);
             ++s.distinct;
             return false;
         }
-        if (static_cast<std::uint32_t>(slot >> 32) == tag && sameText<false>(s.text + placeOf(slot), text))
+        if (s.tags[p] == tag && sameText<false>(s.text + s.places[p], text))
             return true;
     }
 }
@@ -285,7 +324,7 @@ zvdb_status addFile(Shelf& s, const unsigned char* data, std::size_t size, int n
     auto* marks = info ? static_cast<Mark*>(std::realloc(s.marks, (markCount ? markCount : 1) * sizeof(Mark))) : nullptr;
     if (marks)
         s.marks = marks;
-    if (!info || !marks || !roomInTable(s, more)) {
+    if (!info || !marks || !roomInTable(s, n, more)) {
         s.textSize = oldText;
         return ZVDB_NO_MEMORY;
     }
@@ -326,47 +365,281 @@ struct Report {
     }
 };
 
-// Calls each(t, size, info) for every entry of s that no earlier entry
-// repeats, in file order, while the report goes on.
-template <class Each>
-void forEachDistinct(const Shelf& s, int n, const Report& report, Each each)
+// A word of ASCII letters alone, 1 to 40 of them (what a player most
+// often types), is its own fold: its text as it is, its key the letters
+// lower case, put at key (zeroed to keyRoom before). False for any other
+// word, which the fold takes.
+bool asciiWord(const char* word, std::size_t size, unsigned char* key)
 {
-    std::size_t pos = 0;
-    for (std::size_t i = 0; i < s.count && !report.stopped; ++i) {
-        std::uint32_t info = s.info[i];
-        std::size_t size = entrySize(s, n, i, pos);
-        if (!(info & repeatBit))
-            each(s.text + pos, size, info);
-        pos += size + 1;
+    if (size < 1 || size > std::size_t{maxWordLength})
+        return false;
+    unsigned char other = 0;
+    for (std::size_t i = 0; i < size; ++i) {
+        auto c = static_cast<unsigned char>(word[i]);
+        unsigned char lower = lowerChar(c);
+        other |= static_cast<unsigned char>(lower < 'a' || lower > 'z');
+        key[i] = lower;
+    }
+    return !other;
+}
+
+// Whether s holds the entry of the key (n letters lower case, 0 past them
+// to keyRoom) under match: its text exactly, case aside, or its letters
+// alone. Slots whose hash differs are passed over without their text.
+int lookUp(const Shelf& s, const unsigned char* key, int n, std::string_view text, int match)
+{
+    if (s.distinct == 0)
+        return 0;
+    std::uint64_t hash = hashKey(key, n);
+    unsigned char tag = tagOf(hash);
+    for (std::size_t p = homeOf(hash, s.slotCount);; p = p + 1 == s.slotCount ? 0 : p + 1) {
+        unsigned char slot = s.tags[p];
+        if (!slot)
+            return 0;
+        if (slot != tag)
+            continue;
+        const char* t = s.text + s.places[p];
+        if (match == ZVDB_EXACT ? sameText<false>(t, text)
+            : match == ZVDB_ANY_CASE ? sameText<true>(t, text)
+                                     : sameLetters(t, key, n))
+            return 1;
     }
 }
 
-// Whether the letters of the text t (size bytes) can be taken from have
-// (a count for each of a to z) with at most blanks others.
-bool takenFrom(const char* t, std::size_t size, const int* have, int blanks)
+// Bit j for each info word j of a run (up to 64) that passes: a byte each
+// first (a loop the compiler makes wide), then 8 bytes of 0 or 1 at a time
+// gathered into 8 bits by one multiplication: byte i's bit lands at
+// 56 + i, and no other product reaches those bits.
+template <class Passes>
+std::uint64_t runPasses(const std::uint32_t* info, std::size_t runSize, Passes passes)
 {
-    int used[26] = {};
-    int others = 0;
+    alignas(8) unsigned char ok[markEvery] = {};
+    for (std::size_t j = 0; j < runSize; ++j)
+        ok[j] = passes(info[j]) ? 1 : 0;
+    std::uint64_t pass = 0;
+    for (std::size_t k = 0; k < markEvery; k += 8)
+        pass |= (loadWord(ok + k) * 0x0102040810204080u >> 56) << k;
+    return pass;
+}
+
+// Calls each(t, size) for every entry of s that no earlier entry repeats
+// and whose info word passes, in file order, while the report goes on: a
+// run of 64 entries at a time, their tests first as bits (runPasses), and
+// the text of an entry found only for those that pass.
+template <class Passes, class Each>
+void forEachPassing(const Shelf& s, int n, const Report& report, Passes passes, Each each)
+{
+    std::size_t step = static_cast<std::size_t>(n) + 1;
+    for (std::size_t first = 0; first < s.count && !report.stopped; first += markEvery) {
+        const Mark& mark = s.marks[first / markEvery];
+        std::size_t runSize = std::min(markEvery, s.count - first);
+        std::uint64_t pass = runPasses(s.info + first, runSize, passes) & ~mark.repeats;
+        // The places of the run's entries: every n + 1 bytes where all are
+        // their letters alone, else stepped through up to each that passes.
+        std::size_t i = first, pos = mark.place;
+        for (; pass && !report.stopped; pass &= pass - 1) {
+            std::size_t j = static_cast<std::size_t>(std::countr_zero(pass));
+            if (mark.plain) {
+                each(s.text + mark.place + j * step, static_cast<std::size_t>(n));
+                continue;
+            }
+            for (; i < first + j; ++i)
+                pos += entrySize(s, n, i, pos) + 1;
+            each(s.text + pos, entrySize(s, n, i, pos));
+        }
+    }
+}
+
+// Whether x has at most b bits set (b from 0): a bit count the portable
+// build has no instruction for.
+constexpr bool atMostBits(std::uint32_t x, int b)
+{
+    for (int i = 0; i < b && x; ++i)
+        x &= x - 1;
+    return x == 0;
+}
+
+// The letters a question may take: a count for each of a to z at
+// [0, 26), none at [26, 32), where a '?' of an entry falls (a place no
+// byte filled, which only a blank fills). Counts above 255 are 255: no
+// entry has more letters.
+struct Have {
+    unsigned char count[32];
+};
+
+// Whether the letters of the text t (size bytes) can be taken from have
+// with at most blanks others.
+bool takenFrom(const char* t, std::size_t size, const Have& have, int blanks)
+{
+    Have left = have;
     for (std::size_t i = 0; i < size; ++i) {
         auto c = static_cast<unsigned char>(t[i]);
         if (!isLetterChar(c))
             continue;
-        c = lowerChar(c);
-        if (c >= 'a' && c <= 'z' && used[c - 'a'] < have[c - 'a'])
-            ++used[c - 'a'];
-        else if (++others > blanks)
+        unsigned k = (lowerChar(c) - unsigned{'a'}) & 31;
+        if (left.count[k])
+            --left.count[k];
+        else if (--blanks < 0)
             return false;
     }
     return true;
 }
+
+void freeShelf(Shelf* s)
+{
+    if (!s)
+        return;
+    std::free(s->text);
+    std::free(s->info);
+    std::free(s->marks);
+    std::free(s->tags);
+    std::free(s->places);
+    s->~Shelf();
+    std::free(s);
+}
+
+// The number of entries the size bytes of a file of length n hold, by the
+// reading rule (format.h) without reading them: the cursor moves by each
+// byte's offset and by one for each letter, and an entry is complete each
+// time it reaches n before a byte's code is taken (the last byte's letter,
+// if it is one, moves it after the last such test), and at the end.
+std::size_t entriesOf(const unsigned char* data, std::size_t size, int n)
+{
+    if (size == 0)
+        return 0;
+    std::uint64_t moves = 0;
+    for (std::size_t i = 0; i < size; ++i)
+        moves += static_cast<unsigned>(byteOffset(data[i])) + (isModifierByte(data[i]) ? 0u : 1u);
+    moves -= isModifierByte(data[size - 1]) ? 0u : 1u;
+    return static_cast<std::size_t>(moves / static_cast<unsigned>(n)) + 1;
+}
+
+// A file given and not yet read into its length's index: its bytes, the
+// set's own.
+struct Piece {
+    unsigned char* bytes;
+    std::size_t size;
+};
+
+// One length of a set. Its files are kept as they were given until a
+// question first needs the length: then one shelf is built of them all and
+// published in built, and the files are freed. Threads that ask a length
+// not yet built at once each build a shelf, the first published is kept
+// and the others freed; readers counts the threads reading pieces, so
+// that the last of them frees them once a shelf is there.
+struct Length {
+    std::size_t pieceCount = 0;
+    std::size_t count = 0;  // entries, of the shelf and the pieces alike
+    std::atomic<Shelf*> built{nullptr};
+    std::atomic<unsigned> readers{0};
+    std::atomic<Piece*> freed{nullptr};  // pieces, until the last reader takes them
+};
+
+void freePieces(Piece* pieces, std::size_t count)
+{
+    for (std::size_t i = 0; pieces && i < count; ++i)
+        std::free(pieces[i].bytes);
+    std::free(pieces);
+}
+
+// A new shelf of the pieces, null when memory runs out.
+Shelf* buildShelf(const Piece* pieces, std::size_t count, int n)
+{
+    void* block = std::malloc(sizeof(Shelf));
+    if (!block)
+        return nullptr;
+    Shelf* s = new (block) Shelf;
+    for (std::size_t i = 0; i < count; ++i)
+        if (addFile(*s, pieces[i].bytes, pieces[i].size, n) != ZVDB_OK) {
+            freeShelf(s);
+            return nullptr;
+        }
+    return s;
+}
+
+// The shelf of length n, built when first asked; null when memory runs out
+// (a question then finds nothing in the length).
+const Shelf* shelfFor(Length& l, int n)
+{
+    if (Shelf* s = l.built.load(std::memory_order_acquire))
+        return s;
+    l.readers.fetch_add(1);
+    Shelf* s = l.built.load();
+    Piece* pieces = l.freed.load();
+    if (!s && pieces) {
+        Shelf* mine = buildShelf(pieces, l.pieceCount, n);
+        if (mine && !l.built.compare_exchange_strong(s, mine))
+            freeShelf(mine);  // another thread's came first: s
+        else
+            s = mine;
+    }
+    // Built before the last reader leaves: then no thread reads the
+    // pieces again, and the one that takes them frees them.
+    bool done = l.built.load() != nullptr;
+    if (l.readers.fetch_sub(1) == 1 && done)
+        freePieces(l.freed.exchange(nullptr), l.pieceCount);
+    return s;
+}
+
+const Shelf emptyShelf{};
 
 }  // namespace
 
 }  // namespace zv
 
 struct zvdb_words {
-    zv::Shelf shelves[zv::maxWordLength];
+    zv::Length lengths[zv::maxWordLength];
 };
+
+namespace zv {
+namespace {
+
+// The shelf a question of length n reads (empty where it has none).
+const Shelf& shelfOf(const zvdb_words* words, int n)
+{
+    Length& l = const_cast<zvdb_words*>(words)->lengths[n - 1];
+    if (l.count == 0)
+        return emptyShelf;
+    const Shelf* s = shelfFor(l, n);
+    return s ? *s : emptyShelf;
+}
+
+// Adds a file's bytes to length n: into its shelf where one is built (the
+// set is one thread's while it is filled), else kept for later, owned is
+// then the set's (or freed). ZVDB_NO_MEMORY leaves the length as it was.
+zvdb_status addBytes(Length& l, unsigned char* owned, const unsigned char* data, std::size_t size, int n)
+{
+    if (size == 0) {
+        std::free(owned);
+        return ZVDB_OK;
+    }
+    if (Shelf* s = l.built.load(std::memory_order_relaxed)) {
+        std::size_t before = s->count;
+        zvdb_status status = addFile(*s, data, size, n);
+        std::free(owned);
+        l.count += s->count - before;
+        return status;
+    }
+    if (!owned) {
+        owned = static_cast<unsigned char*>(std::malloc(size));
+        if (!owned)
+            return ZVDB_NO_MEMORY;
+        std::memcpy(owned, data, size);
+    }
+    auto* pieces = static_cast<Piece*>(std::realloc(l.freed.load(std::memory_order_relaxed),
+                                                    (l.pieceCount + 1) * sizeof(Piece)));
+    if (!pieces) {
+        std::free(owned);
+        return ZVDB_NO_MEMORY;
+    }
+    pieces[l.pieceCount++] = Piece{owned, size};
+    l.freed.store(pieces, std::memory_order_relaxed);
+    l.count += entriesOf(owned, size, n);
+    return ZVDB_OK;
+}
+
+}  // namespace
+}  // namespace zv
 
 extern "C" {
 
@@ -381,15 +654,27 @@ zvdb_status zvdb_words_add_file(zvdb_words* words, const void* data, size_t size
 {
     if (length < 1 || length > zv::maxWordLength)
         return ZVDB_BAD_LENGTH;
-    return zv::addFile(words->shelves[length - 1], size ? static_cast<const unsigned char*>(data) : nullptr, size,
-                       length);
+    return zv::addBytes(words->lengths[length - 1], nullptr, static_cast<const unsigned char*>(data), size, length);
 }
 
 zvdb_status zvdb_words_open(zvdb_words** words, const char* folder)
 {
+    return zvdb_words_open_lengths(words, folder, ZVDB_ALL_LENGTHS);
+}
+
+zvdb_status zvdb_words_open_lengths(zvdb_words** words, const char* folder, unsigned long long lengths)
+{
     if (zv::isArchivePath(folder))
-        return zv::openArchive(words, folder);
+        return zv::openArchive(words, folder, lengths);
     *words = nullptr;
+    // The folder first: one that is not there is an error, not an empty set.
+    zv::PathKind kind;
+    if (zv::pathKind(folder && *folder ? folder : ".", kind) != 0)
+        return ZVDB_READ_ERROR;
+    if (kind != zv::PathKind::folder) {
+        errno = ENOTDIR;
+        return ZVDB_READ_ERROR;
+    }
     zvdb_words* w = nullptr;
     if (zvdb_words_new(&w) != ZVDB_OK)
         return ZVDB_NO_MEMORY;
@@ -406,21 +691,21 @@ zvdb_status zvdb_words_open(zvdb_words** words, const char* folder)
         path[folderSize++] = '/';
     zvdb_status status = ZVDB_OK;
     for (int n = 1; n <= zv::maxWordLength && status == ZVDB_OK; ++n) {
+        if (!(lengths >> (n - 1) & 1))
+            continue;
         zv::FileName name = zv::fileName(n);
         std::memcpy(path + folderSize, name.data(), std::strlen(name.data()) + 1);
-        errno = 0;
-        std::FILE* f = std::fopen(path, "rb");
-        if (!f) {
-            if (errno != ENOENT)
-                status = ZVDB_READ_ERROR;
-            continue;
-        }
         unsigned char* bytes = nullptr;
         std::size_t size = 0;
-        status = zv::readWhole(f, bytes, size);
+        status = zv::readRegular(path, bytes, size);
+        if (status == ZVDB_READ_ERROR && errno == ENOENT) {
+            status = ZVDB_OK;  // a length the database lacks
+            continue;
+        }
         if (status == ZVDB_OK)
-            status = zvdb_words_add_file(w, bytes, size, n);
-        std::free(bytes);
+            status = zv::addBytes(w->lengths[n - 1], bytes, bytes, size, n);
+        else
+            std::free(bytes);
     }
     int e = errno;
     std::free(path);
@@ -437,18 +722,18 @@ size_t zvdb_words_count(const zvdb_words* words, int length)
 {
     if (length == 0) {
         std::size_t all = 0;
-        for (const zv::Shelf& s : words->shelves)
-            all += s.count;
+        for (const zv::Length& l : words->lengths)
+            all += l.count;
         return all;
     }
-    return length >= 1 && length <= zv::maxWordLength ? words->shelves[length - 1].count : 0;
+    return length >= 1 && length <= zv::maxWordLength ? words->lengths[length - 1].count : 0;
 }
 
 int zvdb_words_get(const zvdb_words* words, int length, size_t index, const char** text, size_t* size)
 {
     if (length < 1 || length > zv::maxWordLength)
         return 0;
-    const zv::Shelf& s = words->shelves[length - 1];
+    const zv::Shelf& s = zv::shelfOf(words, length);
     if (index >= s.count)
         return 0;
     std::size_t i = index / zv::markEvery * zv::markEvery;
@@ -464,32 +749,21 @@ int zvdb_words_contains(const zvdb_words* words, const char* word, size_t size, 
 {
     if (match != ZVDB_EXACT && match != ZVDB_ANY_CASE && match != ZVDB_LETTERS)
         return 0;
+    alignas(8) unsigned char key[zv::keyRoom] = {};
+    if (zv::asciiWord(word, size, key)) {
+        int n = static_cast<int>(size);
+        return zv::lookUp(zv::shelfOf(words, n), key, n, std::string_view(word, size), match);
+    }
     zv::Folded f;
     if (zv::foldChecked(std::string_view(size ? word : "", size), f) != ZVDB_OK)
         return 0;
     int n = f.wordlength;
-    const zv::Shelf& s = words->shelves[n - 1];
-    if (s.distinct == 0)
-        return 0;
-    // The letters of the fold are the key already: lower case, 0 past them.
-    const unsigned char* key = f.letters.data();
-    std::uint32_t tag = zv::tagOf(zv::hashKey(key, n));
     char folded[zv::maxFoldedText];
     std::string_view text;
     if (match != ZVDB_LETTERS)
         text = std::string_view(folded, zv::foldedText(f, folded));
-    for (std::size_t p = zv::homeOf(tag, s.slotCount);; p = p + 1 == s.slotCount ? 0 : p + 1) {
-        std::uint64_t slot = s.slots[p];
-        if (!slot)
-            return 0;
-        if (static_cast<std::uint32_t>(slot >> 32) != tag)
-            continue;
-        const char* t = s.text + zv::placeOf(slot);
-        if (match == ZVDB_EXACT ? zv::sameText<false>(t, text)
-            : match == ZVDB_ANY_CASE ? zv::sameText<true>(t, text)
-                                     : zv::sameLetters(t, key, n))
-            return 1;
-    }
+    // The letters of the fold are the key already: lower case, 0 past them.
+    return zv::lookUp(zv::shelfOf(words, n), f.letters.data(), n, text, match);
 }
 
 size_t zvdb_words_match(const zvdb_words* words, const char* pattern, zvdb_found found, void* context)
@@ -551,9 +825,10 @@ size_t zvdb_words_match_n(const zvdb_words* words, const char* pattern, size_t s
     // The others step by their info, and read the text of an entry only
     // when it has the pattern's letters: a word at a time too when it is
     // its letters alone.
-    const zv::Shelf& s = words->shelves[n - 1];
+    const zv::Shelf& s = zv::shelfOf(words, n);
     zv::Report report{found, context};
     std::size_t step = static_cast<std::size_t>(n) + 1;
+    bool dense = std::popcount(mask) < 2;
     for (std::size_t first = 0; first < s.count && !report.stopped; first += zv::markEvery) {
         const zv::Mark& mark = s.marks[first / zv::markEvery];
         std::size_t last = std::min(first + zv::markEvery, s.count);
@@ -567,15 +842,40 @@ size_t zvdb_words_match_n(const zvdb_words* words, const char* pattern, size_t s
                 report(t + static_cast<std::size_t>(std::countr_zero(fit)) * step, static_cast<std::size_t>(n));
             continue;
         }
-        std::size_t pos = mark.place;
-        for (std::size_t i = first; i < last && !report.stopped; ++i) {
-            std::uint32_t info = s.info[i];
+        // The others: where most entries have the pattern's letters (a
+        // pattern of few), every entry's place is needed anyway, and they
+        // are stepped through in one loop; else (as the run before showed)
+        // those that have them are found first, by their info, and stepped
+        // to from one to the next.
+        auto fits = [&](std::size_t pos, std::size_t size) {
+            return size == static_cast<std::size_t>(n) ? fitsWords(s.text + pos) : fitsText(s.text + pos, size);
+        };
+        std::size_t i = first, pos = mark.place;
+        if (dense) {
+            std::size_t lettered = 0;
+            for (; i < last && !report.stopped; ++i) {
+                std::uint32_t info = s.info[i];
+                std::size_t size = zv::entrySize(s, n, i, pos);
+                bool has = (mask & ~info) == 0;
+                lettered += has;
+                if (has && !(info & zv::repeatBit) && fits(pos, size))
+                    report(s.text + pos, size);
+                pos += size + 1;
+            }
+            dense = lettered > zv::markEvery / 8;
+            continue;
+        }
+        std::uint64_t pass = zv::runPasses(s.info + first, last - first, [&](std::uint32_t info) {
+            return (mask & ~info) == 0;
+        });
+        dense = std::popcount(pass) > static_cast<int>(zv::markEvery / 8);
+        pass &= ~mark.repeats;
+        for (; pass && !report.stopped; pass &= pass - 1) {
+            for (std::size_t j = first + static_cast<std::size_t>(std::countr_zero(pass)); i < j; ++i)
+                pos += zv::entrySize(s, n, i, pos) + 1;
             std::size_t size = zv::entrySize(s, n, i, pos);
-            bool fit = !(mask & ~info) &&
-                       (size == static_cast<std::size_t>(n) ? fitsWords(s.text + pos) : fitsText(s.text + pos, size));
-            if (fit && !(info & zv::repeatBit))
+            if (fits(pos, size))
                 report(s.text + pos, size);
-            pos += size + 1;
         }
     }
     return report.count;
@@ -594,10 +894,11 @@ size_t zvdb_words_anagrams_n(const zvdb_words* words, const char* letters, size_
         return 0;
     zv::Folded f;
     zv::foldEach(std::string_view(size ? letters : "", size), f);
-    int have[26] = {};
+    zv::Have have = {};
     std::uint32_t mask = 0;
     for (int i = 0; i < f.wordlength; ++i) {
-        ++have[f.letters[i] - 'a'];
+        unsigned char& k = have.count[f.letters[i] - 'a'];
+        k = static_cast<unsigned char>(k + (k < 255));
         mask |= std::uint32_t{1} << (f.letters[i] - 'a');
     }
     // The lengths asked, the longest first: the letters and blanks may make
@@ -608,16 +909,31 @@ size_t zvdb_words_anagrams_n(const zvdb_words* words, const char* letters, size_
     int shortest = whole ? longest : 1;
     if (longest < 1 || (whole && beyond))
         return 0;
+    // An entry's letters that the letters lack need a blank each; whole
+    // anagrams have every one of the letters too. Those tests on its info
+    // word alone, before its text is read.
+    std::uint32_t outside = zv::letterBits & ~mask, needed = whole ? mask : 0;
     zv::Report report{found, context};
-    for (int n = longest; n >= shortest && !report.stopped; --n)
-        zv::forEachDistinct(words->shelves[n - 1], n, report, [&](const char* t, std::size_t tsize, std::uint32_t info) {
-            if (whole && (mask & ~info))
-                return;
-            if (std::popcount(info & zv::letterBits & ~mask) > blanks)
-                return;
-            if (zv::takenFrom(t, tsize, have, blanks))
-                report(t, tsize);
-        });
+    auto each = [&](const char* t, std::size_t tsize) {
+        if (zv::takenFrom(t, tsize, have, blanks))
+            report(t, tsize);
+    };
+    for (int n = longest; n >= shortest && !report.stopped; --n) {
+        const zv::Shelf& s = zv::shelfOf(words, n);
+        if (blanks == 0)
+            zv::forEachPassing(s, n, report, [&](std::uint32_t info) {
+                return ((info & outside) | (needed & ~info)) == 0;
+            }, each);
+        else if (blanks == 1)
+            zv::forEachPassing(s, n, report, [&](std::uint32_t info) {
+                std::uint32_t x = info & outside;
+                return ((x & (x - 1)) | (needed & ~info)) == 0;
+            }, each);
+        else
+            zv::forEachPassing(s, n, report, [&](std::uint32_t info) {
+                return (needed & ~info) == 0 && zv::atMostBits(info & outside, blanks);
+            }, each);
+    }
     return report.count;
 }
 
@@ -625,11 +941,9 @@ void zvdb_words_free(zvdb_words* words)
 {
     if (!words)
         return;
-    for (zv::Shelf& s : words->shelves) {
-        std::free(s.text);
-        std::free(s.info);
-        std::free(s.marks);
-        std::free(s.slots);
+    for (zv::Length& l : words->lengths) {
+        zv::freeShelf(l.built.load());
+        zv::freePieces(l.freed.load(), l.pieceCount);
     }
     words->~zvdb_words();
     std::free(words);

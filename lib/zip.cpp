@@ -22,9 +22,11 @@
 #include "crc32.h"
 #include "encoder.h"
 #include "format.h"
+#include "whole_file.h"
 
 #include <cerrno>
 #include <cstdint>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <new>
@@ -155,7 +157,8 @@ bool readExtra(const unsigned char* extra, std::size_t size, u64* values[], int 
 // Returns ZVDB_OK with entries[] filled, ZVDB_BAD_FILE with why set, or
 // ZVDB_READ_ERROR (why empty) when the source failed.
 template <class S>
-zvdb_status checkArchive(S& source, u64 size, Entry entries[maxWordLength], const char*& why)
+zvdb_status checkArchive(S& source, u64 size, Entry entries[maxWordLength], const char*& why,
+                         unsigned long long lengths = ZVDB_ALL_LENGTHS)
 {
 #define ZV_REFUSE(text)                                                                                                \
     do {                                                                                                               \
@@ -330,9 +333,11 @@ zvdb_status checkArchive(S& source, u64 size, Entry entries[maxWordLength], cons
             ZV_REFUSE("cut short or damaged: an entry runs into the central directory");
         next = entry.data + entry.size;
     }
+    // The bytes of the entries asked for (every one but where a set reads
+    // some lengths alone).
     for (int n = 0; n < maxWordLength; ++n) {
         std::uint32_t crc = 0;
-        if (!entries[n].present)
+        if (!entries[n].present || !(lengths >> n & 1))
             continue;
         if (!source.crc(entries[n].data, entries[n].size, crc))
             return ZVDB_READ_ERROR;
@@ -544,8 +549,9 @@ zvdb_status archiveOf(zvdb_writer* const writers[maxWordLength], unsigned char* 
         if (!bytes)
             continue;
         std::uint32_t crc = out ? static_cast<std::uint32_t>(zvdb_crc32(0, data, bytes)) : 0;
-        const unsigned char* header;
-        std::size_t headerSize;
+        // Lengths in increasing order, never finished: the entry is taken.
+        const unsigned char* header = nullptr;
+        std::size_t headerSize = 0;
         zvdb_zip_writer_entry(&z, n, bytes, crc, &header, &headerSize);
         if (out) {
             std::memcpy(out, header, headerSize);
@@ -553,8 +559,8 @@ zvdb_status archiveOf(zvdb_writer* const writers[maxWordLength], unsigned char* 
             out += headerSize + bytes;
         }
     }
-    const unsigned char* directory;
-    std::size_t directorySize;
+    const unsigned char* directory = nullptr;
+    std::size_t directorySize = 0;
     zvdb_zip_writer_finish(&z, &directory, &directorySize);
     if (out)
         std::memcpy(out, directory, directorySize);
@@ -562,7 +568,80 @@ zvdb_status archiveOf(zvdb_writer* const writers[maxWordLength], unsigned char* 
     return ZVDB_OK;
 }
 
+// An archive file, a window at a time.
+struct FileSource {
+    std::FILE* f;
+    unsigned char* window;  // windowSize bytes
+    bool read(u64 offset, unsigned char* to, std::size_t n)
+    {
+#if defined(_WIN32)
+        bool placed = _fseeki64(f, static_cast<long long>(offset), SEEK_SET) == 0;
+#else
+        bool placed = fseeko(f, static_cast<off_t>(offset), SEEK_SET) == 0;
+#endif
+        return placed && std::fread(to, 1, n, f) == n;
+    }
+    const unsigned char* at(u64 offset, std::size_t n) { return n == 0 || read(offset, window, n) ? window : nullptr; }
+    bool crc(u64 offset, u64 n, std::uint32_t& crc)
+    {
+        unsigned long c = 0;
+        while (n) {
+            std::size_t piece = n < windowSize ? static_cast<std::size_t>(n) : windowSize;
+            if (!read(offset, window, piece))
+                return false;
+            c = zvdb_crc32(c, window, piece);
+            offset += piece;
+            n -= piece;
+        }
+        crc = static_cast<std::uint32_t>(c);
+        return true;
+    }
+};
+
 }  // namespace
+
+// The directory is read and checked, then the entries of the lengths asked
+// alone, each checked by its CRC-32 as it is read.
+zvdb_status readArchive(const char* path, unsigned long long lengths, const ArchiveTaker& take)
+{
+    errno = 0;
+    std::uint64_t size = 0;
+    std::FILE* f = openRegular(path, size);
+    if (!f)
+        return ZVDB_READ_ERROR;
+    zvdb_status status = ZVDB_OK;
+    auto* window = static_cast<unsigned char*>(std::malloc(windowSize));
+    if (!window)
+        status = ZVDB_NO_MEMORY;
+    Entry entries[maxWordLength];
+    const char* why = "";
+    FileSource source{f, window};
+    if (status == ZVDB_OK)
+        status = checkArchive(source, size, entries, why, lengths);
+    for (int n = 1; n <= maxWordLength && status == ZVDB_OK; ++n) {
+        const Entry& e = entries[n - 1];
+        if (!e.present || !(lengths & ZVDB_LENGTH_BIT(n)) || e.size == 0)
+            continue;
+        if (e.size >= SIZE_MAX) {
+            status = ZVDB_NO_MEMORY;
+            break;
+        }
+        auto* bytes = static_cast<unsigned char*>(std::malloc(static_cast<std::size_t>(e.size)));
+        if (!bytes)
+            status = ZVDB_NO_MEMORY;
+        else if (!source.read(e.data, bytes, static_cast<std::size_t>(e.size)))
+            status = ZVDB_READ_ERROR;
+        else
+            status = take.take(take.context, n, bytes, static_cast<std::size_t>(e.size));
+        std::free(bytes);
+    }
+    int e = errno;
+    std::free(window);
+    std::fclose(f);
+    errno = e;
+    return status;
+}
+
 }  // namespace zv
 
 extern "C" {

@@ -3,11 +3,7 @@
 // program reading archives alone (zvunpack) links no word set.
 #include "zip.h"
 
-#include "whole_file.h"
-
 #include <cerrno>
-#include <cstdio>
-#include <cstdlib>
 #include <sys/stat.h>
 
 namespace zv {
@@ -18,25 +14,22 @@ bool isArchivePath(const char* path)
     return path && *path && stat(path, &s) == 0 && !S_ISDIR(s.st_mode);
 }
 
-zvdb_status openArchive(zvdb_words** words, const char* path)
+zvdb_status openArchive(zvdb_words** words, const char* path, unsigned long long lengths)
 {
     *words = nullptr;
-    errno = 0;
-    std::FILE* f = std::fopen(path, "rb");
-    if (!f)
-        return ZVDB_READ_ERROR;
-    unsigned char* bytes = nullptr;
-    std::size_t size = 0;
-    zvdb_status status = readWhole(f, bytes, size);
+    zvdb_words* w = nullptr;
+    zvdb_status status = zvdb_words_new(&w);
     if (status != ZVDB_OK)
         return status;
-    zvdb_words* w = nullptr;
-    status = zvdb_words_new(&w);
-    if (status == ZVDB_OK)
-        status = zvdb_words_add_zip(w, bytes, size);
-    std::free(bytes);
+    ArchiveTaker taker{[](void* set, int n, const unsigned char* bytes, std::size_t size) {
+                           return zvdb_words_add_file(static_cast<zvdb_words*>(set), bytes, size, n);
+                       },
+                       w};
+    status = readArchive(path, lengths, taker);
     if (status != ZVDB_OK) {
+        int e = errno;
         zvdb_words_free(w);
+        errno = e;
         return status;
     }
     *words = w;

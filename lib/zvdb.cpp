@@ -26,6 +26,12 @@
 #include <new>
 #include <type_traits>
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#if !defined(_WIN32)
+#include <unistd.h>
+#endif
+
 namespace zv {
 namespace {
 
@@ -149,6 +155,126 @@ zvdb_status readWhole(std::FILE* f, unsigned char*& bytes, std::size_t& size)
         return ZVDB_READ_ERROR;
     }
     return ZVDB_OK;
+}
+
+int pathKind(const char* path, PathKind& kind)
+{
+#if defined(_WIN32)
+    struct _stat64 st;
+    if (::_stat64(path, &st) != 0)
+        return -1;
+    kind = (st.st_mode & _S_IFMT) == _S_IFREG ? PathKind::regular
+           : (st.st_mode & _S_IFMT) == _S_IFDIR ? PathKind::folder
+                                                 : PathKind::other;
+#else
+    struct stat st;
+    if (::stat(path, &st) != 0)
+        return -1;
+    kind = S_ISREG(st.st_mode) ? PathKind::regular : S_ISDIR(st.st_mode) ? PathKind::folder : PathKind::other;
+#endif
+    return 0;
+}
+
+namespace {
+
+// errno for a name that is not a regular file.
+int notRegular(PathKind kind) { return kind == PathKind::folder ? EISDIR : EINVAL; }
+
+}  // namespace
+
+#if defined(_WIN32)
+// Windows names no FIFO in a folder: the kind is asked by name, then the
+// file opened through the C library.
+std::FILE* openRegular(const char* path, std::uint64_t& size)
+{
+    struct _stat64 st;
+    if (::_stat64(path, &st) != 0)
+        return nullptr;
+    if ((st.st_mode & _S_IFMT) != _S_IFREG) {
+        errno = notRegular((st.st_mode & _S_IFMT) == _S_IFDIR ? PathKind::folder : PathKind::other);
+        return nullptr;
+    }
+    size = static_cast<std::uint64_t>(st.st_size);
+    return std::fopen(path, "rb");
+}
+#else
+// Opened without waiting (a FIFO opened for reading would wait for a
+// writer), its kind asked of what was opened, so that nothing can take the
+// name's place between the two.
+std::FILE* openRegular(const char* path, std::uint64_t& size)
+{
+    int flags = O_RDONLY | O_NONBLOCK;
+#ifdef O_CLOEXEC
+    flags |= O_CLOEXEC;
+#endif
+    int fd;
+    do
+        fd = ::open(path, flags);
+    while (fd < 0 && errno == EINTR);
+    if (fd < 0)
+        return nullptr;
+    struct stat st;
+    int e = 0;
+    if (::fstat(fd, &st) != 0)
+        e = errno;
+    else if (!S_ISREG(st.st_mode))
+        e = notRegular(S_ISDIR(st.st_mode) ? PathKind::folder : PathKind::other);
+    std::FILE* f = e ? nullptr : ::fdopen(fd, "rb");
+    if (!f) {
+        e = e ? e : errno;
+        ::close(fd);
+        errno = e;
+        return nullptr;
+    }
+    size = static_cast<std::uint64_t>(st.st_size);
+    return f;
+}
+#endif
+
+zvdb_status readRegular(const char* path, unsigned char*& bytes, std::size_t& size)
+{
+    bytes = nullptr;
+    size = 0;
+    std::uint64_t now = 0;
+    std::FILE* f = openRegular(path, now);
+    if (!f)
+        return ZVDB_READ_ERROR;
+    if (now >= SIZE_MAX) {
+        std::fclose(f);
+        return ZVDB_NO_MEMORY;
+    }
+    // The size it has now, and a byte more to see the end (a file that
+    // grows meanwhile is read to its end).
+    std::size_t capacity = static_cast<std::size_t>(now) + 1;
+    bytes = static_cast<unsigned char*>(std::malloc(capacity));
+    zvdb_status status = ZVDB_OK;
+    for (;;) {
+        if (!bytes) {
+            status = ZVDB_NO_MEMORY;
+            break;
+        }
+        std::size_t k = std::fread(bytes + size, 1, capacity - size, f);
+        size += k;
+        if (size < capacity)
+            break;
+        std::size_t more = capacity < SIZE_MAX / 2 ? 2 * capacity : SIZE_MAX;
+        auto* grown = more > capacity ? static_cast<unsigned char*>(std::realloc(bytes, more)) : nullptr;
+        if (!grown)
+            std::free(bytes);
+        bytes = grown;
+        capacity = more;
+    }
+    int e = 0;
+    if (status == ZVDB_OK && std::ferror(f))
+        status = ZVDB_READ_ERROR, e = errno;
+    std::fclose(f);
+    if (status != ZVDB_OK) {
+        std::free(bytes);
+        bytes = nullptr;
+        size = 0;
+        errno = e;
+    }
+    return status;
 }
 
 }  // namespace zv

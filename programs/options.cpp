@@ -19,10 +19,10 @@ namespace {
 #define ZV_MANUAL(section, page) "man " section page
 #endif
 
-[[noreturn]] void finishPrinting(int failure)
+[[noreturn]] void finishPrinting(const ProgramText& text, int failure)
 {
     if (std::fflush(stdout) != 0 || std::ferror(stdout)) {
-        std::fputs("Error writing standard output\n", stderr);
+        std::fputs(text.writeError, stderr);
         std::exit(failure);
     }
     std::exit(EXIT_SUCCESS);
@@ -34,7 +34,7 @@ void printHelp(const ProgramText& text, int failure)
 {
     std::fputs(text.usage, stdout);
     std::fputs(text.about, stdout);
-    finishPrinting(failure);
+    finishPrinting(text, failure);
 }
 
 void printVersion(const ProgramText& text, int failure)
@@ -42,7 +42,7 @@ void printVersion(const ProgramText& text, int failure)
     std::printf("%s (zvtools) %s\n"
                 "Free software under the MIT licence (Expat), without warranty.\n",
                 text.name, ZVDB_VERSION_STRING);
-    finishPrinting(failure);
+    finishPrinting(text, failure);
 }
 
 const ProgramText packText = {
@@ -118,6 +118,7 @@ const ProgramText findText = {
     "or a file that cannot be read.\n"
     "\n"
     "The manual: " ZV_MANUAL("", "zvfind") ".\n",
+    "zvfind: error writing standard output\n",
 };
 
 const char* fileArgument(int argc, char** argv, const ProgramText& text)

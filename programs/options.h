@@ -18,6 +18,8 @@ struct ProgramText {
     const char* name;   // as it is run: "zvpack"
     const char* usage;  // the usage lines, each with its line end
     const char* about;  // what --help prints after the usage lines
+    // What a failed write of --help or --version says, with its line end.
+    const char* writeError = "Error writing standard output\n";
 };
 
 extern const ProgramText packText;

@@ -23,10 +23,14 @@ constexpr bool windowsPaths = false;
 #endif
 
 // After the first entry of a length, and once its writer holds a buffer
-// full: its bytes to its file, which the first creates.
+// full: its bytes to its file, which the first creates. A failure, already
+// told (fail), stops the list with a status of zvpack's own choosing,
+// which refused knows as such.
+constexpr zvdb_status storeFailed = ZVDB_READ_ERROR;
+
 zvdb_status store(void* context, int length)
 {
-    return output(*static_cast<PackRun*>(context), length) ? ZVDB_OK : ZVDB_READ_ERROR;
+    return output(*static_cast<PackRun*>(context), length) ? ZVDB_OK : storeFailed;
 }
 
 // A line skipped; a long entry is named as read.
@@ -45,7 +49,7 @@ void skipped(void*, zvdb_list_notice notice, size_t, const char* text, size_t si
 // memory, or a store that failed (already said).
 bool refused(PackRun& run, const zvdb_list* list, zvdb_status status, const PackOptions& options)
 {
-    if (status == ZVDB_READ_ERROR)
+    if (status == storeFailed)
         return false;
     if (status != ZVDB_WIDE_TEXT)
         return fail(run.files, "%s\n", zvdb_status_text(status));

@@ -8,9 +8,14 @@
 //   zvfind --count [FOLDER]            the entries of each length, then all
 //
 // FOLDER is the current folder by default, or a database archive (a zip
-// of the words.N files). The entries print one a line, as
-// zvunpack prints them. Exit status as grep's: 0 found, 1 none, 2 a usage
+// of the words.N files). The entries print one a line, as zvunpack prints
+// them. Exit status as grep's: 0 found, 1 none, 2 a usage
 // error or a file that cannot be read, with a message.
+//
+// A question reads only the files it needs: a pattern, a word and whole
+// anagrams the one length their letters make, a rack the lengths up to its
+// size, the counts every file but no index. Like zvpack and zvunpack it
+// needs the C library alone (tests/check_needs.sh): no C++ library call.
 #include "files.h"
 #include "options.h"
 #include "outstream.h"
@@ -18,10 +23,10 @@
 #include "zvdb.h"
 
 #include <cerrno>
+#include <cstdarg>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <string>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -35,20 +40,26 @@ constexpr int found = 0, none = 1, trouble = 2;
     std::exit(trouble);
 }
 
-[[noreturn]] void failWith(const std::string& message)
+[[noreturn]] [[gnu::format(printf, 1, 2)]] void failWith(const char* format, ...)
 {
-    std::fprintf(stderr, "zvfind: %s\n", message.c_str());
+    std::fputs("zvfind: ", stderr);
+    va_list args;
+    va_start(args, format);
+    std::vfprintf(stderr, format, args);
+    va_end(args);
+    std::fputc('\n', stderr);
     std::exit(trouble);
 }
 
 // The standard output as a text stream, each entry put with its line end,
 // written a buffer at a time; a failed write is kept, and ends the run.
+// One, zeroed before the program starts (no constructor runs).
 struct Output {
     static constexpr std::size_t capacity = 1 << 15;
-    int fd = -1;
+    int fd;
     unsigned char buf[capacity];
-    std::size_t used = 0;
-    bool failed = false;
+    std::size_t used;
+    bool failed;
 
     bool flush()
     {
@@ -68,62 +79,137 @@ struct Output {
         buf[used + size] = '\n';
         used += size + 1;
     }
-};
+} out;
+
+// The decimal digits of n at out (room for 20), terminated; printf's %zu
+// is not every C library's (Windows' own has none).
+const char* decimal(char (&out)[21], unsigned long long n)
+{
+    char* p = out + 20;
+    *p = '\0';
+    do
+        *--p = static_cast<char>('0' + n % 10);
+    while (n /= 10);
+    return p;
+}
 
 int printEntry(void* context, const char* text, size_t size)
 {
-    auto* out = static_cast<Output*>(context);
-    out->line(text, size);
-    return !out->failed;
+    auto* o = static_cast<Output*>(context);
+    o->line(text, size);
+    return !o->failed;
 }
 
-// What was wrong with the archive at path, as ": " and the library's
-// detail (the set's open gives none).
-std::string archiveDetail(const char* path)
+// The names of a folder's files: the folder, a separator where it needs
+// one, and words.N, rewritten in place for each N.
+struct Paths {
+    const char* folder;  // as given, "." for the current folder
+    char* path;
+    std::size_t at;
+
+    explicit Paths(const char* given) : folder(*given ? given : ".")
+    {
+        std::size_t size = std::strlen(given);
+        path = static_cast<char*>(std::malloc(size + sizeof "/words.40"));
+        if (!path)
+            failWith("%s", std::strerror(ENOMEM));
+        std::memcpy(path, given, size);
+        at = size;
+        if (size && given[size - 1] != '/' && given[size - 1] != '\\')
+            path[at++] = '/';
+    }
+    bool isFolder() const
+    {
+        struct stat st;
+        return ::stat(folder, &st) == 0 && S_ISDIR(st.st_mode);
+    }
+    const char* of(int n)
+    {
+        std::snprintf(path + at, sizeof "words.40", "words.%d", n);
+        return path;
+    }
+};
+
+// Whether any words.N is there (an archive, which was read, holds one).
+bool anyFile(Paths& paths)
+{
+    if (!paths.isFolder())
+        return true;
+    struct stat st;
+    for (int n = 1; n <= ZVDB_MAX_LENGTH; ++n)
+        if (::stat(paths.of(n), &st) == 0)
+            return true;
+    return false;
+}
+
+// What was wrong with the archive at path, read whole once its open has
+// failed (the set's open does not say): the library's static line, or "".
+const char* archiveDetail(const char* path)
 {
     std::FILE* f = std::fopen(path, "rb");
-    std::string bytes;
-    char block[1 << 15];
-    for (std::size_t k; f && (k = std::fread(block, 1, sizeof block, f)) > 0;)
-        bytes.append(block, k);
+    unsigned char* bytes = nullptr;
+    std::size_t size = 0, capacity = 0;
+    for (std::size_t k = 1; f && k > 0; size += k) {
+        if (size == capacity) {
+            capacity = capacity ? 2 * capacity : 1 << 16;
+            auto* more = static_cast<unsigned char*>(std::realloc(bytes, capacity));
+            if (!more)
+                break;
+            bytes = more;
+        }
+        k = std::fread(bytes + size, 1, capacity - size, f);
+    }
     if (f)
         std::fclose(f);
     const unsigned char* data[ZVDB_MAX_LENGTH];
     std::size_t sizes[ZVDB_MAX_LENGTH];
     const char* detail = "";
-    zvdb_zip_read(bytes.data(), bytes.size(), data, sizes, &detail);
-    return *detail ? std::string(": ") + detail : std::string();
+    zvdb_zip_read(bytes, size, data, sizes, &detail);
+    std::free(bytes);
+    return detail;
 }
 
-// The set of the database in folder (or archive); ends the run for a folder that is
-// not there or a file that cannot be read, naming it.
-zvdb_words* openSet(const char* folder)
+// The set of the lengths asked in folder (or a database archive); ends the
+// run, naming what it could not read, for a folder that is not there or a
+// file that cannot be read.
+zvdb_words* openSet(Paths& paths, const char* folder, unsigned long long lengths)
 {
-    std::string name = *folder ? folder : ".";
-    struct stat st;
-    if (::stat(name.c_str(), &st) != 0)
-        failWith(name + ": " + std::strerror(errno));
-    // A file is a database archive, or not a database at all.
     zvdb_words* words = nullptr;
-    zvdb_status status = zvdb_words_open(&words, folder);
+    zvdb_status status = zvdb_words_open_lengths(&words, folder, lengths);
+    int e = errno;
     if (status == ZVDB_OK)
         return words;
-    if (status == ZVDB_BAD_FILE)
-        failWith(name + ": " + zvdb_status_text(status) + archiveDetail(name.c_str()));
-    if (status != ZVDB_READ_ERROR)
-        failWith(zvdb_status_text(status));
-    // The set does not say which file it could not read: the first that
-    // cannot be opened, or else read, is the one.
-    int e = errno;
-    std::string dir = *folder ? std::string(folder) + "/" : std::string();
-    for (int n = 1; n <= ZVDB_MAX_LENGTH; ++n) {
-        std::string path = dir + "words." + std::to_string(n);
-        zvdb_reader* reader = nullptr;
-        if (zvdb_reader_open(&reader, path.c_str()) == ZVDB_READ_ERROR && errno != ENOENT)
-            failWith(path + ": " + std::strerror(errno));
-        zvdb_reader_free(reader);
+    if (status == ZVDB_BAD_FILE) {
+        const char* detail = archiveDetail(paths.folder);
+        failWith("%s: %s%s%s", paths.folder, zvdb_status_text(status), *detail ? ": " : "", detail);
     }
-    failWith(name + ": " + std::strerror(e));
+    if (status != ZVDB_READ_ERROR)
+        failWith("%s", zvdb_status_text(status));
+    // A folder that is not there, or an archive that cannot be read.
+    struct stat st;
+    if (!paths.isFolder())
+        failWith("%s: %s", paths.folder, std::strerror(e));
+    // The set does not say which file it could not read: each length is
+    // opened alone until one fails. A name the system cannot even look up
+    // (a folder that may not be searched) is the folder's fault, not the
+    // file's.
+    for (int n = 1; n <= ZVDB_MAX_LENGTH; ++n) {
+        if (!(lengths & ZVDB_LENGTH_BIT(n)))
+            continue;
+        zvdb_words* one = nullptr;
+        if (zvdb_words_open_lengths(&one, folder, ZVDB_LENGTH_BIT(n)) == ZVDB_OK) {
+            zvdb_words_free(one);
+            continue;
+        }
+        int why = errno;
+        const char* path = paths.of(n);
+        if (::stat(path, &st) != 0)
+            failWith("%s: %s", paths.folder, std::strerror(why));
+        if (why == EINVAL)
+            failWith("%s: not a regular file", path);
+        failWith("%s: %s", path, std::strerror(why));
+    }
+    failWith("%s: %s", paths.folder, std::strerror(e));
 }
 
 // Whether pattern is one a set matches: 1 to 40 squares, each a letter
@@ -143,6 +229,22 @@ bool goodPattern(const char* pattern)
 
 enum class Question { pattern, letters, rack, is, count };
 
+// The lengths of the entries that can answer: a word's length is the
+// number of letters it folds to, and letters with blanks make one length
+// (whole anagrams) or any up to their number (a rack).
+unsigned long long lengthsOf(Question question, const char* argument, int blanks)
+{
+    if (question == Question::count)
+        return ZVDB_ALL_LENGTHS;
+    long long n = question == Question::pattern ? static_cast<long long>(std::strlen(argument))
+                                                : zvdb_letters(argument, std::strlen(argument));
+    if (question == Question::letters || question == Question::rack)
+        n += blanks;
+    if (question == Question::rack)
+        return n < 1 ? 0 : n >= ZVDB_MAX_LENGTH ? ZVDB_ALL_LENGTHS : ZVDB_LENGTH_BIT(n + 1) - 1;
+    return n >= 1 && n <= ZVDB_MAX_LENGTH ? ZVDB_LENGTH_BIT(n) : 0;
+}
+
 }  // namespace
 
 // On Windows the arguments come as UTF-8 from the wide command line
@@ -151,9 +253,10 @@ static int zvfind(int argc, char** argv)
 {
     zv::openStandardStreams();
     zv::ignoreFileSizeSignal();
-    if (argc == 2 && std::strcmp(argv[1], "--help") == 0)
+    // --help and --version first are answered whatever follows them.
+    if (argc >= 2 && std::strcmp(argv[1], "--help") == 0)
         zv::printHelp(zv::findText, trouble);
-    if (argc == 2 && std::strcmp(argv[1], "--version") == 0)
+    if (argc >= 2 && std::strcmp(argv[1], "--version") == 0)
         zv::printVersion(zv::findText, trouble);
 
     // The question, its argument (none for --count) and the folder.
@@ -173,7 +276,7 @@ static int zvfind(int argc, char** argv)
         std::fprintf(stderr, "zvfind: unknown option %s\n", argv[at]);
         usage();
     }
-    const char* argument = nullptr;
+    const char* argument = "";
     if (question != Question::count) {
         if (at == argc)
             usage();
@@ -183,10 +286,22 @@ static int zvfind(int argc, char** argv)
         usage();
     const char* folder = at < argc ? argv[at] : "";
     if (question == Question::pattern && !goodPattern(argument))
-        failWith(std::string("a pattern is 1 to 40 squares, each a letter (A to Z) or ?: ") + argument);
+        failWith("a pattern is 1 to 40 squares, each a letter (A to Z) or ?: %s", argument);
+    // A '?' of letters is a blank; the set leaves out every other character
+    // that is not a letter.
+    int blanks = 0;
+    if (question == Question::letters || question == Question::rack) {
+        std::size_t size = std::strlen(argument);
+        if (size > ZVDB_MAX_LINE) {
+            char digits[21];
+            failWith("letters are at most %d bytes, not %s", ZVDB_MAX_LINE, decimal(digits, size));
+        }
+        for (const char* p = argument; *p; ++p)
+            blanks += *p == '?';
+    }
 
-    zvdb_words* words = openSet(folder);
-    static Output out;
+    Paths paths(folder);
+    zvdb_words* words = openSet(paths, folder, lengthsOf(question, argument, blanks));
     out.fd = zv::textOutput(STDOUT_FILENO);
     std::size_t count = 0;
     switch (question) {
@@ -194,36 +309,36 @@ static int zvfind(int argc, char** argv)
         count = zvdb_words_match(words, argument, printEntry, &out);
         break;
     case Question::letters:
-    case Question::rack: {
-        // A '?' is a blank; the set leaves out every other character that
-        // is not a letter.
-        int blanks = 0;
-        for (const char* p = argument; *p; ++p)
-            blanks += *p == '?';
+    case Question::rack:
         count = zvdb_words_anagrams(words, argument, blanks, question == Question::letters, printEntry, &out);
         break;
-    }
     case Question::is:
         count = static_cast<std::size_t>(zvdb_words_contains(words, argument, std::strlen(argument), ZVDB_ANY_CASE));
         break;
-    case Question::count:
+    case Question::count: {
+        if (zvdb_words_count(words, 0) == 0 && !anyFile(paths))
+            failWith("%s: no database here", paths.folder);
+        char line[48];
         for (int n = 1; n <= ZVDB_MAX_LENGTH; ++n)
             if (std::size_t k = zvdb_words_count(words, n)) {
-                std::string line = std::to_string(n) + " " + std::to_string(k);
-                out.line(line.data(), line.size());
+                char digits[21];
+                int size = std::snprintf(line, sizeof line, "%d %s", n, decimal(digits, k));
+                out.line(line, static_cast<std::size_t>(size));
             }
         count = zvdb_words_count(words, 0);
-        {
-            std::string line = "all " + std::to_string(count);
-            out.line(line.data(), line.size());
-        }
+        char digits[21];
+        out.line(line, static_cast<std::size_t>(std::snprintf(line, sizeof line, "all %s", decimal(digits, count))));
         break;
     }
-    zvdb_words_free(words);
-    if (!out.flush()) {
-        std::fputs("zvfind: error writing standard output\n", stderr);
-        return trouble;
     }
+    zvdb_words_free(words);
+    if (!out.flush())
+        failWith("error writing standard output");
+    // Nothing found, in a folder without a database at all: not the answer
+    // "no entry fits", which it would look like.
+    if (count == 0 && !anyFile(paths))
+        failWith("%s: no database here", paths.folder);
+    std::free(paths.path);
     return count ? found : none;
 }
 

@@ -54,6 +54,13 @@ std::string zvpack() { return program("zvpack", ZVPACK_PATH); }
 std::string zvunpack() { return program("zvunpack", ZVUNPACK_PATH); }
 std::string zvfind() { return program("zvfind", ZVFIND_PATH); }
 
+bool underTest(const std::string& program)
+{
+    // By name, so that a copy of one elsewhere (forPlainUser) is one too.
+    std::string name = fs::path(program).stem().string();
+    return name == "zvpack" || name == "zvunpack" || name == "zvfind";
+}
+
 bool windowsPrograms()
 {
     static const bool windows = zvpack().ends_with(".exe");
@@ -68,16 +75,6 @@ std::string folderInputMessage(const std::string& name)
 }
 
 namespace {
-
-// The emulator ($ZV_EMULATOR) for program, where it is one of the
-// programs under test (by its name: a copy of one elsewhere too), or
-// null: whatever else a test runs (a shell, strace) is the host's own.
-const char* emulatorFor(const std::string& program)
-{
-    std::string name = fs::path(program).stem().string();
-    bool underTest = name == "zvpack" || name == "zvunpack" || name == "zvfind";
-    return underTest ? std::getenv("ZV_EMULATOR") : nullptr;
-}
 
 // In the child: the standard streams, the folder, the limits, and default
 // actions for the signals the test harness may have changed.
@@ -114,7 +111,7 @@ const char* emulatorFor(const std::string& program)
     // A program that hangs is ended, and shows as killed by SIGALRM.
     alarm(60);
     std::vector<char*> argv;
-    const char* emulator = emulatorFor(program);
+    const char* emulator = underTest(program) ? std::getenv("ZV_EMULATOR") : nullptr;
     if (emulator)
         argv.push_back(const_cast<char*>(emulator));
     argv.push_back(const_cast<char*>(program.c_str()));
@@ -202,7 +199,7 @@ Result runWith(const std::string& program, const std::vector<std::string>& args,
     Result r = runOnce(program, args, dir, limits, stdoutPath, setup);
     for (int again = 0; again < 5 && emulatorDidNotStart(r); ++again)
         r = runOnce(program, args, dir, limits, stdoutPath, setup);
-    if (windowsPrograms()) {
+    if (windowsPrograms() && underTest(program)) {
         r.out = fromWindowsText(r.out, "standard output");
         r.err = fromWindowsText(r.err, "error stream");
     }

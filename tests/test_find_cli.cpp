@@ -6,6 +6,10 @@
 
 #include <gtest/gtest.h>
 
+#ifndef _WIN32
+#include <sys/stat.h>
+#endif
+
 using namespace zvtest;
 
 namespace {
@@ -104,7 +108,15 @@ TEST(Find, UsageErrorsAreStatusTwo)
         // A file is read as a database archive.
         {{"apple", "db/words.5"},
          "zvfind: db/words.5: not a database archive, or damaged: not a zip archive: too short\n"},
+        // Letters of more than a line's 1022 bytes.
+        {{"--rack", std::string(1023, 'a'), "db"}, "zvfind: letters are at most 1022 bytes, not 1023\n"},
+        {{"--letters", std::string(5000, '?'), "db"}, "zvfind: letters are at most 1022 bytes, not 5000\n"},
+        // A folder without any words.N: said so, not "no entry fits".
+        {{"a?p?e", "empty"}, "zvfind: empty: no database here\n"},
+        {{"--count", "empty"}, "zvfind: empty: no database here\n"},
+        {{"--rack", "tile", "empty"}, "zvfind: empty: no database here\n"},
     };
+    fs::create_directory(d.dir / "empty");
     for (const Case& c : cases) {
         Result r = run(zvfind(), c.args, d.dir.path());
         EXPECT_EQ(r.status, 2) << c.err;
@@ -113,15 +125,122 @@ TEST(Find, UsageErrorsAreStatusTwo)
     }
 }
 
-TEST(Find, AFileThatCannotBeReadIsNamed)
+// A file that cannot be read is named, and refused unread when it is not a
+// regular file (a FIFO would keep zvfind waiting for a writer); a question
+// reads only the files it needs, so that one of another length does not
+// stop it.
+TEST(Find, AFileThatCannotBeReadIsNamedWhereItIsNeeded)
 {
-    ZV_SKIP_ON_WINDOWS("folder to read as a file");
+    ZV_SKIP_ON_WINDOWS("folder to read as a file, FIFO");
     Database d;
     fs::create_directory(d.db / "words.7");
-    Result r = run(zvfind(), {"a?p?e", "db"}, d.dir.path());
-    EXPECT_EQ(r.status, 2);
-    EXPECT_EQ(r.out, "");
-    EXPECT_EQ(r.err, "zvfind: db/words.7: Is a directory\n");
+    ASSERT_EQ(mkfifo((d.db / "words.8").string().c_str(), 0600), 0);
+    struct Case {
+        std::vector<std::string> args;
+        int status;
+        std::string out, err;
+    } cases[] = {
+        {{"???????", "db"}, 2, "", "zvfind: db/words.7: Is a directory\n"},
+        {{"--count", "db"}, 2, "", "zvfind: db/words.7: Is a directory\n"},
+        {{"--letters", "abcdefgh", "db"}, 2, "", "zvfind: db/words.8: not a regular file\n"},
+        {{"--rack", "sentinel", "db"}, 2, "", "zvfind: db/words.7: Is a directory\n"},
+        {{"--is", "absentee", "db"}, 2, "", "zvfind: db/words.8: not a regular file\n"},
+        // The lengths not needed are not read.
+        {{"a?p?e", "db"}, 0, "apple\nApple\nample\n", ""},
+        {{"--rack", "tile", "db"}, 0, "tile\nit\nI\n", ""},
+        {{"--letters", "lisbo?", "db"}, 0, "Lisbon\n", ""},
+        {{"--is", "CREME", "db"}, 0, "", ""},
+        {{"--is", "1984", "db"}, 1, "", ""},
+    };
+    for (const Case& c : cases) {
+        Result r = run(zvfind(), c.args, d.dir.path());
+        EXPECT_EQ(r.status, c.status) << c.args[0] << " " << c.args[1];
+        EXPECT_EQ(r.out, c.out) << c.args[0];
+        EXPECT_EQ(r.err, c.err) << c.args[0];
+    }
+}
+
+// The archive of files, as zvdb_zip_writer writes it; damaged, the
+// entry of that length has a byte changed.
+std::string archiveOf(const std::map<int, std::string>& files, int damaged = 0)
+{
+    zvdb_zip_writer* zip = nullptr;
+    EXPECT_EQ(zvdb_zip_writer_new(&zip), ZVDB_OK);
+    std::string archive;
+    const unsigned char* b;
+    size_t k;
+    for (auto& [n, bytes] : files) {
+        EXPECT_EQ(zvdb_zip_writer_entry(zip, n, bytes.size(), zvdb_crc32(0, bytes.data(), bytes.size()), &b, &k),
+                  ZVDB_OK);
+        archive.append(reinterpret_cast<const char*>(b), k);
+        archive += bytes;
+        if (n == damaged)
+            archive.back() ^= 1;
+    }
+    EXPECT_EQ(zvdb_zip_writer_finish(zip, &b, &k), ZVDB_OK);
+    archive.append(reinterpret_cast<const char*>(b), k);
+    zvdb_zip_writer_free(zip);
+    return archive;
+}
+
+// A database archive is asked as a folder is, and only its directory and
+// the entries a question needs are read and checked: an entry damaged
+// stops only the questions that need it.
+TEST(Find, AnArchiveIsReadForTheLengthsAQuestionNeeds)
+{
+    Database d;
+    std::map<int, std::string> files = databaseFiles(d.db);
+    writeFile(d.dir / "db.zip", archiveOf(files));
+    writeFile(d.dir / "damaged.zip", archiveOf(files, 6));
+    struct Case {
+        std::vector<std::string> args;
+        int status;
+        std::string out;
+        bool damaged;  // the message of a damaged archive
+    } cases[] = {
+        {{"a?p?e", "db.zip"}, 0, "apple\nApple\nample\n", false},
+        {{"--count", "db.zip"}, 0, "1 1\n2 1\n4 2\n5 5\n6 5\n9 2\nall 16\n", false},
+        {{"zzzzz", "db.zip"}, 1, "", false},
+        {{"a?p?e", "damaged.zip"}, 0, "apple\nApple\nample\n", false},
+        {{"--rack", "tile", "damaged.zip"}, 0, "tile\nit\nI\n", false},
+        {{"--letters", "silent", "damaged.zip"}, 2, "", true},
+        {{"--count", "damaged.zip"}, 2, "", true},
+    };
+    for (const Case& c : cases) {
+        Result r = run(zvfind(), c.args, d.dir.path());
+        EXPECT_EQ(r.status, c.status) << c.args[0] << " " << c.args[1] << r.err;
+        EXPECT_EQ(r.out, c.out) << c.args[0];
+        EXPECT_EQ(r.err, c.damaged ? "zvfind: damaged.zip: not a database archive, or damaged: "
+                                     "an entry's CRC-32 is wrong: its bytes are damaged\n"
+                                   : "")
+            << c.args[0];
+    }
+}
+
+// A folder that cannot be searched is named, not a file of it that is not
+// there; one that may be searched but not listed is read as any other.
+TEST(Find, AFolderThatCannotBeReadIsNamed)
+{
+    ZV_SKIP_ON_WINDOWS("permission bits");
+    struct Case {
+        fs::perms mode;
+        int status;
+        std::string out, err;
+    } cases[] = {
+        {fs::perms::none, 2, "", "zvfind: db: Permission denied\n"},
+        {fs::perms::owner_read, 2, "", "zvfind: db: Permission denied\n"},
+        {fs::perms::owner_exec, 0, "apple\nApple\nample\n", ""},
+    };
+    for (const Case& c : cases) {
+        Database d;
+        Result r = runAsPlainUser(zvfind(), {"a?p?e", "db"}, d.dir.path(), {}, [&] {
+            fs::permissions(d.db, c.mode);
+        });
+        fs::permissions(d.db, fs::perms::owner_all);
+        EXPECT_EQ(r.status, c.status) << r.err;
+        EXPECT_EQ(r.out, c.out);
+        EXPECT_EQ(r.err, c.err);
+    }
 }
 
 TEST(Find, HelpVersionAndAFullOutput)
@@ -134,11 +253,22 @@ TEST(Find, HelpVersionAndAFullOutput)
     Result version = run(zvfind(), {"--version"}, d.dir.path());
     EXPECT_EQ(version.status, 0);
     EXPECT_EQ(version.out.rfind(std::string("zvfind (zvtools) ") + ZVDB_VERSION_STRING + "\n", 0), 0u);
+    // --help and --version first answer whatever follows.
+    for (std::vector<std::string> args : {std::vector<std::string>{"--help", "x"}, {"--help", "--count", "db"}}) {
+        Result r = run(zvfind(), args, d.dir.path());
+        EXPECT_EQ(r.status, 0);
+        EXPECT_EQ(r.out, help.out);
+        EXPECT_EQ(r.err, "");
+    }
+    Result versionMore = run(zvfind(), {"--version", "x"}, d.dir.path());
+    EXPECT_EQ(versionMore.status, 0);
+    EXPECT_EQ(versionMore.out, version.out);
     ZV_SKIP_ON_WINDOWS("/dev/full");
-    for (std::vector<std::string> args : {std::vector<std::string>{"?????", "db"}, {"--help"}}) {
+    for (std::vector<std::string> args :
+         {std::vector<std::string>{"?????", "db"}, {"--count", "db"}, {"--help"}, {"--version"}, {"--help", "x"}}) {
         Result full = run(zvfind(), args, d.dir.path(), {}, "/dev/full");
         EXPECT_EQ(full.status, 2) << args[0];
-        EXPECT_NE(full.err, "") << args[0];
+        EXPECT_EQ(full.err, "zvfind: error writing standard output\n") << args[0];
     }
 }
 

@@ -211,6 +211,16 @@ TEST(LibraryCxx, AnErrorOfAFileCarriesErrno)
         EXPECT_EQ(e.error_number(), EISDIR);
         EXPECT_NE(std::string(e.what()).find(dir.path().string()), std::string::npos) << e.what();
     }
+    // A folder that is not there.
+    try {
+        zvdb::Words words = zvdb::Words::open((dir / "none").string());
+        ADD_FAILURE() << "no exception";
+    } catch (const zvdb::Error& e) {
+        EXPECT_EQ(e.status(), ZVDB_READ_ERROR);
+        EXPECT_EQ(e.error_number(), ENOENT);
+    }
+    // The lengths asked alone: words.6 is not read.
+    EXPECT_EQ(zvdb::Words::open(dir.path().string(), ZVDB_LENGTH_BIT(5)).count(), 0u);
     try {
         zvdb::Writer w(41);
         ADD_FAILURE() << "no exception";

@@ -181,6 +181,7 @@ TEST(List, WrittenCallStoresAndStops)
     zvdb_list_free(l);
 
     // A missing writer refuses its length; after finish, nothing is read.
+    zvdb_writer_free(writers.w[3]);
     writers.w[3] = nullptr;
     ASSERT_EQ(zvdb_list_new(&l, writers.w.data(), 0, nullptr), ZVDB_OK);
     EXPECT_EQ(zvdb_list_feed(l, "fig\npear\nplum\n", 14), ZVDB_BAD_LENGTH);

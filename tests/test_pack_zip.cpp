@@ -3,6 +3,7 @@
 // zvunpack reads; its bytes are the library's in-memory writer's; a full
 // disk, a bad name or a folder in the way leave the old archive. (Signals
 // and injected faults at each step: test_pack_commit.cpp.)
+#include "list_writers.h"
 #include "support.h"
 #include "zvdb.h"
 
@@ -22,21 +23,11 @@ namespace {
 // writers, then zvdb_zip_write.
 std::string libraryArchive(const std::string& list)
 {
-    std::array<zvdb_writer*, ZVDB_MAX_LENGTH> writers{};
-    for (int n = 1; n <= ZVDB_MAX_LENGTH; ++n)
-        EXPECT_EQ(zvdb_writer_new(&writers[n - 1], n), ZVDB_OK);
-    zvdb_list* l = nullptr;
-    EXPECT_EQ(zvdb_list_new(&l, writers.data(), 0, nullptr), ZVDB_OK);
-    EXPECT_EQ(zvdb_list_feed(l, list.data(), list.size()), ZVDB_OK);
-    EXPECT_EQ(zvdb_list_finish(l), ZVDB_OK);
-    zvdb_list_free(l);
-    for (zvdb_writer* w : writers)
-        zvdb_writer_finish(w);
-    std::string out(zvdb_zip_size(writers.data()), '\0');
+    ListWriters writers(list);
+    std::string out(zvdb_zip_size(writers.writers()), '\0');
     std::size_t size = 0;
-    EXPECT_EQ(zvdb_zip_write(writers.data(), reinterpret_cast<unsigned char*>(out.data()), out.size(), &size), ZVDB_OK);
-    for (zvdb_writer* w : writers)
-        zvdb_writer_free(w);
+    EXPECT_EQ(zvdb_zip_write(writers.writers(), reinterpret_cast<unsigned char*>(out.data()), out.size(), &size),
+              ZVDB_OK);
     return out;
 }
 

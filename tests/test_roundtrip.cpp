@@ -1,7 +1,11 @@
 // The round trip: unpacking every file zvpack wrote gives back, length by
-// length and in list order, each entry folded, and nothing else.
+// length and in list order, each entry folded, and nothing else: what the
+// library's list reader gives, which is what a plain reading of the list
+// and the tests' own fold give.
+#include "list_writers.h"
 #include "support.h"
 #include "utf8.h"
+#include "zvdb.h"
 
 #include <gtest/gtest.h>
 
@@ -13,8 +17,27 @@ namespace {
 
 using Entries = std::map<int, std::string>;  // by length: the lines read back
 
-// What the list should read back as, worked out without the programs.
-Entries expectedEntries(std::string list)
+// What the list should read back as, worked out without the programs: its
+// lines as the library's list reader codes them into writers, read back
+// by the library's reader, length by length.
+Entries expectedEntries(const std::string& list)
+{
+    Entries expected;
+    ListWriters writers(list);
+    for (const auto& [n, file] : writers.files()) {
+        std::string text(zvdb_text_bound(file.size(), n), '\0');
+        std::size_t size = 0;
+        EXPECT_EQ(zvdb_decode(file.data(), file.size(), n, text.data(), text.size(), &size), ZVDB_OK);
+        text.resize(size);
+        expected[n] = text;
+    }
+    return expected;
+}
+
+// The entries of each line of list, split by a plain reading of the rule
+// and folded by the tests' own fold: the independent statement the list
+// reader is held to.
+Entries foldedEntries(std::string list)
 {
     if (std::size_t z = list.find('\x1a'); z != std::string::npos)
         list.resize(z);
@@ -98,7 +121,9 @@ TEST(RoundTrip, RandomLists)
         std::string list = randomList(rng);
         TempDir dir;
         Entries got = unpackAll(packList(list, dir.path()), dir);
-        ASSERT_EQ(got, expectedEntries(list)) << "round " << round;
+        Entries expected = expectedEntries(list);
+        ASSERT_EQ(got, expected) << "round " << round;
+        ASSERT_EQ(expected, foldedEntries(list)) << "round " << round;
     }
 }
 
@@ -111,6 +136,7 @@ TEST_P(RoundTripWordList, GivesTheListBack)
         GTEST_SKIP() << "/usr/share/dict/" << GetParam() << " is not installed";
     TempDir dir;
     Entries expected = expectedEntries(list);
+    EXPECT_TRUE(expected == foldedEntries(list));
     Entries got = unpackAll(packList(list, dir.path()), dir);
     ASSERT_EQ(got.size(), expected.size());
     for (const auto& [n, lines] : expected)

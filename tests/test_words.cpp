@@ -17,6 +17,10 @@
 #include <thread>
 #include <unordered_set>
 
+#ifndef _WIN32
+#include <sys/stat.h>
+#endif
+
 using namespace zvtest;
 
 namespace {
@@ -518,20 +522,69 @@ TEST(Words, OpenAFolder)
         EXPECT_EQ(zvdb_words_contains(w, "it", 2, ZVDB_ANY_CASE), 1);
         zvdb_words_free(w);
     }
+    // The lengths asked alone: the others are not read.
     zvdb_words* w = nullptr;
-    ASSERT_EQ(zvdb_words_open(&w, (dir / "none").string().c_str()), ZVDB_OK);  // nothing there: empty
+    ASSERT_EQ(zvdb_words_open_lengths(&w, db.string().c_str(), ZVDB_LENGTH_BIT(5) | ZVDB_LENGTH_BIT(7)), ZVDB_OK);
+    EXPECT_EQ(zvdb_words_count(w, 0), 1u);
+    EXPECT_EQ(zvdb_words_count(w, 5), 1u);
+    EXPECT_EQ(zvdb_words_contains(w, "it", 2, ZVDB_ANY_CASE), 0);
+    EXPECT_EQ(matching(w, "a?p?e"), (std::vector<std::string>{"apple"}));
+    zvdb_words_free(w);
+    fs::create_directory(dir / "empty");
+    ASSERT_EQ(zvdb_words_open(&w, (dir / "empty").string().c_str()), ZVDB_OK);  // a folder of no file: empty
     EXPECT_EQ(zvdb_words_count(w, 0), 0u);
     EXPECT_EQ(matching(w, "?????"), (std::vector<std::string>{}));
     EXPECT_EQ(zvdb_words_contains(w, "apple", 5, ZVDB_EXACT), 0);
     zvdb_words_free(w);
-    // A words.N that cannot be read: a folder of that name.
-    fs::create_directory(db / "words.7");
-    w = reinterpret_cast<zvdb_words*>(&db);
-    errno = 0;
-    EXPECT_EQ(zvdb_words_open(&w, db.string().c_str()), ZVDB_READ_ERROR);
-    EXPECT_EQ(w, nullptr);
-    EXPECT_NE(errno, 0);
     zvdb_words_free(nullptr);
+
+    // What cannot be read is refused, with errno's reason: a folder that is
+    // not there or is a file, and a words.N that is anything but a regular
+    // file, a FIFO too (which would keep a read waiting for a writer).
+    fs::create_directory(dir / "withfolder");
+    fs::create_directory(dir / "withfolder" / "words.7");
+    struct Case {
+        fs::path folder;
+        unsigned long long lengths;
+        int error;
+    };
+    std::vector<Case> cases = {
+        {dir / "none", ZVDB_ALL_LENGTHS, ENOENT},
+        {dir / "none", 0, ENOENT},
+        {dir / "withfolder", ZVDB_ALL_LENGTHS, EISDIR},
+        {dir / "withfolder", ZVDB_LENGTH_BIT(7), EISDIR},
+    };
+#ifndef _WIN32
+    fs::create_directory(dir / "withfifo");
+    writeFile(dir / "withfifo" / "words.5", files[5]);
+    ASSERT_EQ(mkfifo((dir / "withfifo" / "words.6").string().c_str(), 0600), 0);
+    cases.push_back({dir / "withfifo", ZVDB_ALL_LENGTHS, EINVAL});
+    cases.push_back({dir / "withfifo", ZVDB_LENGTH_BIT(6), EINVAL});
+    cases.push_back({dir / "withfifo" / "words.6", ZVDB_ALL_LENGTHS, EINVAL});  // a FIFO as the archive
+    if (fs::exists("/dev/null")) {
+        fs::create_directory(dir / "withdevice");
+        fs::create_symlink("/dev/null", dir / "withdevice" / "words.2");
+        cases.push_back({dir / "withdevice", ZVDB_ALL_LENGTHS, EINVAL});
+    }
+#endif
+    for (const Case& c : cases) {
+        w = reinterpret_cast<zvdb_words*>(&db);
+        errno = 0;
+        EXPECT_EQ(zvdb_words_open_lengths(&w, c.folder.string().c_str(), c.lengths), ZVDB_READ_ERROR) << c.folder;
+        EXPECT_EQ(errno, c.error) << c.folder;
+        EXPECT_EQ(w, nullptr);
+    }
+    // A file in the folder's place is an archive, or refused as no archive.
+    EXPECT_EQ(zvdb_words_open(&w, (db / "words.5").string().c_str()), ZVDB_BAD_FILE);
+    EXPECT_EQ(w, nullptr);
+    // The lengths not asked are not looked at.
+    ASSERT_EQ(zvdb_words_open_lengths(&w, (dir / "withfolder").string().c_str(), ZVDB_LENGTH_BIT(5)), ZVDB_OK);
+    zvdb_words_free(w);
+#ifndef _WIN32
+    ASSERT_EQ(zvdb_words_open_lengths(&w, (dir / "withfifo").string().c_str(), ZVDB_LENGTH_BIT(5)), ZVDB_OK);
+    EXPECT_EQ(zvdb_words_count(w, 0), 1u);
+    zvdb_words_free(w);
+#endif
 }
 
 // The plain statement of each question, over the lines zvunpack prints.
@@ -774,17 +827,23 @@ INSTANTIATE_TEST_SUITE_P(Debian, WordsOnDebianList,
                              return name;
                          });
 
-// Two threads ask one set at once and get what one thread gets alone.
-TEST(Words, TwoThreadsAskOneSet)
+// Threads ask one set at once, each length's index built by the first
+// question that needs it while the others ask too, and get what one thread
+// gets alone.
+TEST(Words, ThreadsAskOneSetWhileItIsIndexed)
 {
     std::string list = debianList("american-english");
     if (list.empty())
         GTEST_SKIP() << "/usr/share/dict/american-english is not installed";
     TempDir dir;
     std::map<int, std::string> files = packList(list, dir.path());
-    Words w = setOf({});
-    for (auto& [n, bytes] : files)
-        ASSERT_EQ(zvdb_words_add_file(w.get(), bytes.data(), bytes.size(), n), ZVDB_OK);
+    auto filled = [&] {
+        Words set = setOf({});
+        for (auto& [n, bytes] : files)
+            EXPECT_EQ(zvdb_words_add_file(set.get(), bytes.data(), bytes.size(), n), ZVDB_OK);
+        return set;
+    };
+    Words w = filled();
     const std::vector<std::string> words = {"apple", "Zurich", "zzzq", "can't", "CANT", "listen", "tinsel", "x"};
     const std::vector<std::string> patterns = {"a?p?e", "?????", "l??t?n", "??"};
     auto answers = [&] {
@@ -801,13 +860,69 @@ TEST(Words, TwoThreadsAskOneSet)
         }
         return all;
     };
-    std::string alone = answers(), first, second;
-    std::thread a([&] { first = answers(); });
-    std::thread b([&] { second = answers(); });
-    a.join();
-    b.join();
-    EXPECT_EQ(first, alone);
-    EXPECT_EQ(second, alone);
+    std::string alone = answers();
+    for (int round = 0; round < 3; ++round) {
+        w = filled();  // no length indexed yet
+        std::string got[4];
+        std::vector<std::thread> threads;
+        for (std::string& g : got)
+            threads.emplace_back([&] { g = answers(); });
+        for (std::thread& t : threads)
+            t.join();
+        for (const std::string& g : got)
+            EXPECT_EQ(g, alone);
+    }
+}
+
+// A set's count of a length is known before its index is built, from the
+// bytes alone, and is the reader's: files that zvpack writes, and bytes it
+// never writes (offsets past the end, closing bytes, modifiers last).
+TEST(Words, CountsBeforeAnyQuestionAreTheReaders)
+{
+    struct Case {
+        std::string bytes;
+        int length;
+    } cases[] = {
+        {"", 3},
+        {bytes({0x00}), 1},
+        {bytes({0x00, 0x08, 0x0F}), 2},
+        {bytes({0x00, 0x08, 0x0F, 0x00}), 2},
+        {bytes({0x78, 0x70, 0x58, 0x40, 0x90, 0x38, 0xD8, 0x78}), 6},
+        {bytes({0x11}), 3},
+        {bytes({0xD8}), 4},
+        {bytes({0x07, 0x07, 0x07}), 1},
+        {bytes({0x00, 0xD7, 0xEF, 0xFF}), 2},
+        {bytes({0x00, 0x01, 0x02, 0xF7}), 5},
+        {std::string(100, '\x07'), 40},
+        {std::string(100, '\xFF'), 1},
+    };
+    for (const Case& c : cases) {
+        zvdb_reader* r = nullptr;
+        ASSERT_EQ(zvdb_reader_new(&r, c.bytes.data(), c.bytes.size(), c.length), ZVDB_OK);
+        std::vector<std::string> entries;
+        const char* text;
+        size_t size;
+        while (zvdb_reader_next(r, &text, &size))
+            entries.emplace_back(text, size);
+        zvdb_reader_free(r);
+        Words w = setOf({});
+        ASSERT_EQ(zvdb_words_add_file(w.get(), c.bytes.data(), c.bytes.size(), c.length), ZVDB_OK);
+        ASSERT_EQ(zvdb_words_add_file(w.get(), c.bytes.data(), c.bytes.size(), c.length), ZVDB_OK);
+        EXPECT_EQ(zvdb_words_count(w.get(), c.length), 2 * entries.size()) << c.length << " " << c.bytes.size();
+        EXPECT_EQ(zvdb_words_count(w.get(), 0), 2 * entries.size());
+        for (size_t i = 0; i < 2 * entries.size(); ++i) {
+            ASSERT_EQ(zvdb_words_get(w.get(), c.length, i, &text, &size), 1);
+            EXPECT_EQ(std::string(text, size), entries[i % entries.size()]);
+        }
+        EXPECT_EQ(zvdb_words_get(w.get(), c.length, 2 * entries.size(), &text, &size), 0);
+        // A file added once the length is indexed goes into its index.
+        ASSERT_EQ(zvdb_words_add_file(w.get(), c.bytes.data(), c.bytes.size(), c.length), ZVDB_OK);
+        EXPECT_EQ(zvdb_words_count(w.get(), c.length), 3 * entries.size());
+        if (!entries.empty()) {
+            ASSERT_EQ(zvdb_words_get(w.get(), c.length, 3 * entries.size() - 1, &text, &size), 1);
+            EXPECT_EQ(std::string(text, size), entries.back());
+        }
+    }
 }
 
 }  // namespace

@@ -11,6 +11,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cerrno>
 #include <cstdio>
 #include <cstring>
 #include <fcntl.h>
@@ -194,6 +195,21 @@ int shell(const std::string& command)
     return std::system(command.c_str());
 }
 
+// A shell command run in dir, as the test's own (not through the
+// emulator of the programs under test): its status, and its standard
+// output and error.
+Result inShell(const fs::path& dir, const std::string& command)
+{
+    Result r;
+    const std::string d = dir.string();
+    r.status = shell("cd '" + d + "' && { " + command + "; } >'" + d + "/.out' 2>'" + d + "/.err'");
+    r.out = readFile(dir / ".out");
+    r.err = readFile(dir / ".err");
+    fs::remove(dir / ".out");
+    fs::remove(dir / ".err");
+    return r;
+}
+
 bool have(const char* program)
 {
     return shell(std::string("command -v ") + program + " >/dev/null 2>&1") == 0;
@@ -223,6 +239,54 @@ TEST(Zip, WrittenArchiveHoldsZvpacksFiles)
     EXPECT_EQ(empty.size(), 22u);
     EXPECT_EQ(readArchive(empty).status, ZVDB_OK);
     EXPECT_TRUE(readArchive(empty).files.empty());
+}
+
+// A read that fails: ZVDB_READ_ERROR with its errno, at every read the
+// check makes (the end, the directory, a local header, an entry's bytes),
+// and no entry.
+TEST(Zip, FailedReadIsAReadError)
+{
+    const std::string archive = archiveOfList(sampleList());
+    struct Source {
+        const std::string* archive;
+        int reads;  // the reads left before one fails
+    };
+    auto readAt = [](void* context, unsigned long long offset, void* buffer, size_t size) -> int {
+        auto* s = static_cast<Source*>(context);
+        if (s->reads-- == 0) {
+            errno = EIO;
+            return -1;
+        }
+        std::memcpy(buffer, s->archive->data() + offset, size);
+        return 0;
+    };
+    int total = 0;
+    for (int fail = 0;; ++fail) {
+        Source source{&archive, fail};
+        unsigned long long offsets[ZVDB_MAX_LENGTH], sizes[ZVDB_MAX_LENGTH];
+        errno = 0;
+        zvdb_status status = zvdb_zip_check(readAt, &source, archive.size(), offsets, sizes, nullptr);
+        if (status == ZVDB_OK) {
+            total = fail;
+            break;
+        }
+        ASSERT_EQ(status, ZVDB_READ_ERROR) << "read " << fail;
+        EXPECT_EQ(errno, EIO);
+        for (int n = 0; n < ZVDB_MAX_LENGTH; ++n)
+            EXPECT_TRUE(offsets[n] == 0 && sizes[n] == 0);
+    }
+    EXPECT_GT(total, 12);  // the end, the directory's headers, the local headers, the entries
+    // And one byte short of room for the archive: nothing written.
+    zvdb_writer* writers[ZVDB_MAX_LENGTH] = {};
+    ASSERT_EQ(zvdb_writer_new(&writers[4], 5), ZVDB_OK);
+    ASSERT_EQ(zvdb_writer_add(writers[4], "apple", 5), ZVDB_OK);
+    ASSERT_EQ(zvdb_writer_finish(writers[4]), ZVDB_OK);
+    std::string out(zvdb_zip_size(writers), 'x');
+    size_t size = 0;
+    EXPECT_EQ(zvdb_zip_write(writers, reinterpret_cast<unsigned char*>(&out[0]), out.size() - 1, &size), ZVDB_NO_ROOM);
+    EXPECT_EQ(size, out.size());
+    EXPECT_EQ(out, std::string(out.size(), 'x'));
+    zvdb_writer_free(writers[4]);
 }
 
 TEST(Zip, StreamingWriterRefusesLengthsOutOfOrder)
@@ -306,7 +370,7 @@ TEST(Zip, RealZipToolsInteroperate)
               "    assert i.compress_type == zipfile.ZIP_STORED and i.date_time == (1980, 1, 1, 0, 0, 0)\n"
               "    assert z.read(i) == open('pack/' + i.filename, 'rb').read(), i.filename\n"
               "print(' '.join(i.filename for i in z.infolist()))\n");
-    Result py = run("/bin/sh", {"-c", "python3 read.py db.zip"}, tmp.path());
+    Result py = inShell(tmp.path(), "python3 read.py db.zip");
     EXPECT_EQ(py.status, 0) << py.err;
     std::string names;
     for (const auto& [n, content] : files)
@@ -321,7 +385,7 @@ TEST(Zip, RealZipToolsInteroperate)
               "with zipfile.ZipFile(sys.argv[1], 'w') as z:\n"
               "    for n in sorted(os.listdir('pack')):\n"
               "        z.write('pack/' + n, n)\n");
-    ASSERT_EQ(run("/bin/sh", {"-c", "python3 write.py python.zip"}, tmp.path()).status, 0);
+    ASSERT_EQ(inShell(tmp.path(), "python3 write.py python.zip").status, 0);
     // Python with Zip64 fields and end records (its limit lowered to 0),
     // and to a pipe, with data descriptors.
     writeFile(tmp / "write64.py",
@@ -331,13 +395,13 @@ TEST(Zip, RealZipToolsInteroperate)
               "    for n in sorted(os.listdir('pack')):\n"
               "        with z.open(n, 'w', force_zip64=True) as f:\n"
               "            f.write(open('pack/' + n, 'rb').read())\n");
-    ASSERT_EQ(run("/bin/sh", {"-c", "python3 write64.py zip64.zip"}, tmp.path()).status, 0);
+    ASSERT_EQ(inShell(tmp.path(), "python3 write64.py zip64.zip").status, 0);
     writeFile(tmp / "pipe.py",
               "import sys, zipfile, os\n"
               "with zipfile.ZipFile(sys.stdout.buffer, 'w') as z:\n"
               "    for n in sorted(os.listdir('pack')):\n"
               "        z.writestr(n, open('pack/' + n, 'rb').read())\n");
-    ASSERT_EQ(run("/bin/sh", {"-c", "python3 pipe.py | cat > piped.zip"}, tmp.path()).status, 0);
+    ASSERT_EQ(inShell(tmp.path(), "python3 pipe.py | cat > piped.zip").status, 0);
     for (const char* made : {"info.zip", "python.zip", "zip64.zip", "piped.zip"}) {
         Read r = readArchive(readFile(tmp / made));
         EXPECT_EQ(r.status, ZVDB_OK) << made << ": " << r.detail;
@@ -367,7 +431,7 @@ std::string byPython(const fs::path& dir, const std::string& code)
 {
     writeFile(dir / "make.py", "import zipfile, warnings\nwarnings.simplefilter('ignore')\n"
                                "z = zipfile.ZipFile('made.zip', 'w')\n" + code + "z.close()\n");
-    EXPECT_EQ(run("/bin/sh", {"-c", "python3 make.py"}, dir).status, 0);
+    EXPECT_EQ(inShell(dir, "python3 make.py").status, 0);
     return readFile(dir / "made.zip");
 }
 
@@ -435,7 +499,7 @@ TEST(Zip, Zip64ArchivePastFourGiBIsReadByEveryTool)
                   "assert [(i.filename, i.file_size) for i in z.infolist()] == [('words.1', " +
                       std::to_string(big) + "), ('words.5', " + std::to_string(five.size()) + ")]\n"
                   "assert z.read('words.5') == open('" + (fs::path(ZV_SOURCE_DIR) / "examples" / "web" / "sample" / "words.5").string() + "', 'rb').read()\n");
-        Result py = run("/bin/sh", {"-c", "python3 read.py"}, tmp.path());
+        Result py = inShell(tmp.path(), "python3 read.py");
         EXPECT_EQ(py.status, 0) << py.err;
     }
 }
@@ -585,7 +649,10 @@ TEST(Zip, DamagedArchivesAreRefusedByTheLibrary)
         EXPECT_EQ(u.status, 1);
         EXPECT_EQ(u.out, "");
         EXPECT_EQ(u.err, said);
-        Result f2 = run(zvfind(), {"a?p?e", "bad.zip"}, tmp.path());
+        // zvfind checks the entries its question reads: --count reads them
+        // all (a pattern reads its length's alone, AnArchiveIsReadForThe-
+        // LengthsAQuestionNeeds).
+        Result f2 = run(zvfind(), {"--count", "bad.zip"}, tmp.path());
         EXPECT_EQ(f2.status, 2);
         EXPECT_EQ(f2.out, "");
         EXPECT_EQ(f2.err, "zvfind: bad.zip: not a database archive, or damaged: " + r.detail + "\n");
@@ -642,10 +709,21 @@ TEST(Zip, ZvunpackArchiveErrors)
         EXPECT_EQ(r.out, "");
         EXPECT_EQ(r.err, c.err);
     }
-    // The archive as the standard output: refused before anything is read.
-    Result same = run(zvunpack(), {"--zip=db.zip", "5"}, tmp.path(), {}, (tmp / "db.zip").string());
-    EXPECT_EQ(same.status, 1);
-    EXPECT_EQ(same.err, "Input file \"db.zip\" is the standard output\n");
+}
+
+TEST(Zip, ZvunpackRefusesToPrintOntoItsArchive)
+{
+    ZV_SKIP_ON_WINDOWS("file identity of a standard output that Wine hands over from Linux");
+    TempDir tmp;
+    const std::string archive = archiveOfList(sampleList());
+    writeFile(tmp / "db.zip", archive);
+    std::string output = (tmp / "db.zip").string();
+    Result r = runWith(zvunpack(), {"--zip=db.zip", "5"}, tmp.path(), {}, "", [output] {
+        dup2(open(output.c_str(), O_WRONLY | O_APPEND), 1);
+    });
+    EXPECT_EQ(r.status, 1);
+    EXPECT_EQ(r.err, "Input file \"db.zip\" is the standard output\n");
+    EXPECT_EQ(readFile(tmp / "db.zip"), archive);
 }
 
 // zvfind over an archive answers as over its folder: the sample and a

@@ -122,8 +122,12 @@ int main(void)
         check(zvdb_words_match(words, "a?p?e", NULL, NULL) == 3, "zvdb_words_match");
         check(zvdb_words_anagrams(words, "pplea", 0, 1, NULL, &found) == 2, "zvdb_words_anagrams");
         zvdb_words_free(words);
-        check(zvdb_words_open(&words, "/nonexistent") == ZVDB_OK && zvdb_words_count(words, 0) == 0,
-              "zvdb_words_open");
+        errno = 0;
+        check(zvdb_words_open(&words, "/nonexistent") == ZVDB_READ_ERROR && errno == ENOENT && words == NULL,
+              "zvdb_words_open of no folder");
+        check(zvdb_words_open_lengths(&words, "/", ZVDB_LENGTH_BIT(5) | ZVDB_LENGTH_BIT(40)) == ZVDB_OK &&
+                  zvdb_words_count(words, 0) == 0,
+              "zvdb_words_open_lengths");
         zvdb_words_free(words);
     }
     return failures ? EXIT_FAILURE : EXIT_SUCCESS;

@@ -18,3 +18,17 @@ export function ratio(what, a, b, target) {
   return `| ${what} | ${r.toFixed(2)} | ${target.toFixed(2)} | ${r <= target ? 'met' : 'NOT met'} |`;
 }
 export const ratioHead = '| ratio | measured | target | |\n|---|---:|---:|---|';
+
+// The word set's measure of has (words-node.mjs, words.html): a Set's
+// hand-written fold (accents apart by NFD and dropped, case aside), and a
+// million words of the entries, half of them entries and half an entry
+// with its last letter changed, chosen alike everywhere.
+export const foldJs = (s) => s.normalize('NFD').replace(/[\u0300-\u036f]/g, '').toLowerCase();
+export function hasQueries(entries) {
+  let s = 12345;
+  const pick = (n) => { s ^= s << 13; s >>>= 0; s ^= s >>> 17; s ^= s << 5; s >>>= 0; return s % n; };
+  return Array.from({ length: 1e6 }, (_, i) => {
+    const e = entries[pick(entries.length)];
+    return i % 2 ? e : `${e.slice(0, -1)}${e.at(-1) === 'q' ? 'x' : 'q'}`;
+  });
+}

@@ -1,7 +1,6 @@
-// Reading files: decodeBytes, decodeText, decode, Reader, readZip and
+// Reading files: decodeBytes, decodeText, decode, Reader and
 // lengthFromName over a module that has the reader (zvdb-read.wasm, or the
 // tests' zvdb-test.wasm), whose Memory memory() gives.
-import { maxLength } from '../dist/zvdb-h.js';
 import { bytesArg, lengthArg } from './errors.js';
 import { utf8Of } from './memory.js';
 
@@ -168,27 +167,5 @@ export function readCalls(memory) {
   // (the benchmark's measure of the decoding alone).
   const decodedSize = (file, length) => decodeInModule('decodedSize', file, length, (t) => t.length);
 
-  // The files of a database archive, verified (zvdb_zip_read): a Map of
-  // length to a copy of words.N's bytes, in increasing length; BAD_FILE,
-  // with what was wrong, for anything else.
-  function readZip(archive) {
-    const where = 'readZip';
-    archive = bytesArg(where, archive, 'archive');
-    const m = memory();
-    return m.withCopy(archive, 0, where, (p) =>
-      m.withBlock(8 * maxLength + 4, where, (block) => {
-        const sizes = block + 4 * maxLength;
-        const detail = sizes + 4 * maxLength;
-        const status = m.x.zvdb_zip_read(p, archive.length, block, sizes, detail);
-        if (status !== 0) m.failArchive(status, where, m.cString(m.word(detail)));
-        const files = new Map();
-        for (let n = 1; n <= maxLength; ++n) {
-          const at = m.word(block + 4 * (n - 1));
-          if (at !== 0) files.set(n, m.bytes(at, m.word(sizes + 4 * (n - 1))).slice());
-        }
-        return files;
-      }));
-  }
-
-  return { decodeBytes, decodeText, decode, lengthFromName, Reader, readZip, decodedSize };
+  return { decodeBytes, decodeText, decode, lengthFromName, Reader, decodedSize };
 }

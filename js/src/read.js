@@ -9,4 +9,4 @@ export const readModule = family({
   portable: () => new URL('../dist/zvdb-read.wasm', import.meta.url),
 }, { portable, simd128 });
 
-export const { decodeBytes, decodeText, decode, lengthFromName, Reader, readZip } = readCalls(readModule.memory);
+export const { decodeBytes, decodeText, decode, lengthFromName, Reader } = readCalls(readModule.memory);

@@ -1,4 +1,4 @@
-// Writing files: Writer, pack and packZip over the main module (zvdb.wasm), whose
+// Writing files: Writer and pack over the main module (zvdb.wasm), whose
 // Memory memory() gives.
 import { maxLength, spellOutFlag } from '../dist/zvdb-h.js';
 import { booleanArg, bytesArg, entryArg, lengthArg, optionsArg, ZvdbError } from './errors.js';
@@ -95,37 +95,5 @@ export function writeCalls(memory) {
     });
   }
 
-  // The database of a list as one archive (zvdb(5)): each file pack gives,
-  // in increasing length, after its local header (zvdb_zip_writer_*).
-  function packZip(list, options) {
-    const files = pack(list, options);
-    const m = memory();
-    const { x } = m;
-    const where = 'packZip';
-    m.check(x.zvdb_zip_writer_new(m.out), where);
-    const zip = m.word(m.out);
-    try {
-      const parts = [];
-      const given = () => m.bytes(m.word(m.out), m.word(m.out + 4)).slice();
-      for (const n of [...files.keys()].sort((a, b) => a - b)) {
-        const file = files.get(n);
-        const crc = m.withCopy(file, 0, where, (p) => x.zvdb_crc32(0, p, file.length) >>> 0);
-        m.check(x.zvdb_zip_writer_entry(zip, n, BigInt(file.length), crc, m.out, m.out + 4), where);
-        parts.push(given(), file);
-      }
-      m.check(x.zvdb_zip_writer_finish(zip, m.out, m.out + 4), where);
-      parts.push(given());
-      const archive = new Uint8Array(parts.reduce((size, part) => size + part.length, 0));
-      let at = 0;
-      for (const part of parts) {
-        archive.set(part, at);
-        at += part.length;
-      }
-      return archive;
-    } finally {
-      x.zvdb_zip_writer_free(zip);
-    }
-  }
-
-  return { Writer, pack, packZip };
+  return { Writer, pack };
 }

@@ -1,7 +1,8 @@
 // The package bundled as a web game bundles it, run in Debian's chromium:
 // by esbuild as an IIFE (a classic worker beside it) and as ESM (a module
 // worker), by vite in its default worker format (a classic worker) and in
-// "es" (a module worker), and by vite as an IIFE library. Each page gives
+// "es" (a module worker), and by vite as an IIFE library; and by vite for
+// SSR, run in Node. Each page gives
 // its answer once `ready`, and its worker answers the first message
 // posted to it right after new Worker(); where the bundle knows its URL,
 // the modules come from the .wasm files. A bundle of decode alone carries
@@ -51,6 +52,8 @@ before(async () => {
 document.body.dataset.page = zvApp.answer(${JSON.stringify(list)});
 document.body.dataset.worker = 'none';
 </script></body></html>\n`);
+  // vite: answer.js built for SSR, as a server renders a page with it.
+  await vite({ root: app.dir, configFile: false, logLevel: 'error', build: { outDir: join(out, 'ssr'), ssr: 'answer.js' } });
   server = await serve(out);
   browser = await launch();
 });
@@ -92,6 +95,11 @@ for (const [name, path, files] of pages) {
     }
   });
 }
+
+test('vite, built for SSR, run in Node', async () => {
+  const { answer: rendered } = await import(join(out, 'ssr', 'answer.mjs'));
+  assert.equal(rendered(list), want);
+});
 
 test('a bundle of decode alone carries nothing of the main module, and what it weighs', async (t) => {
   writeFileSync(join(app.dir, 'decode-only.js'), "import { decode } from 'zvdb';\nconsole.log(decode(new Uint8Array([0, 120]), 2));\n");

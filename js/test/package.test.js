@@ -79,11 +79,55 @@ w.on('message', (m) => { console.log(m.join()); w.terminate(); });`;
   }
 });
 
+// A TypeScript project as npm init -y makes it (CommonJS), and one of ES
+// modules: each type-checks against the package's types, strictly (with
+// `using`, and without it for a lib that lacks esnext.disposable), and
+// its output runs with the same answers.
+test('TypeScript, CommonJS and ES modules: the types check, the output runs', () => {
+  const tsc = join(js, 'node_modules', '.bin', 'tsc');
+  const source = `import { pack, packZip, readZip, Words, ZvdbError, type ZvdbStatus } from 'zvdb';
+const files: Map<number, Uint8Array> = pack('apple\\napply\\nample\\nApple\\n');
+let found = '';
+{
+  using words = new Words(readZip(packZip('apple\\napply\\nample\\nApple\\n')));
+  found = [words.anagrams('lppa?').join(), words.has(' apple'), words.lengths().join()].join(' ');
+}
+let status: ZvdbStatus | '' = '';
+try {
+  new Words(files).match('a.ple');
+} catch (e) {
+  if (e instanceof ZvdbError) status = e.status;
+}
+console.log(found, status, files.size);
+`;
+  const cases = [
+    ['commonjs', 'main.ts', 'main.js', 'es2022,esnext.disposable,dom', source],
+    ['module', 'main.mts', 'main.mjs', 'es2022,esnext.disposable,dom', source],
+    ['commonjs', 'main.ts', 'main.js', 'es2020,dom', source.replace('using words', 'const words')],
+  ];
+  for (const [type, file, out, lib, text] of cases) {
+    const t = installed();
+    try {
+      writeFileSync(join(t.dir, 'package.json'), `{ "name": "consumer", "version": "1.0.0", "type": "${type}" }\n`);
+      writeFileSync(join(t.dir, file), text);
+      try {
+        execFileSync(process.execPath, [tsc, '--strict', '--module', 'nodenext', '--target', lib.split(',')[0], '--lib', lib, file],
+                     { cwd: t.dir, encoding: 'utf8' });
+      } catch (e) {
+        assert.fail(`tsc, ${type}, lib ${lib}: ${e.stdout}`);
+      }
+      assert.equal(run(process.execPath, t.dir, [out]), 'apple,apply,Apple true 5 BAD_PATTERN 1', `${type}, lib ${lib}`);
+    } finally {
+      t.remove();
+    }
+  }
+});
+
 test('every call of a module the package makes is among the module\'s exports', () => {
   const exportsOf = (name) =>
     new Set(WebAssembly.Module.exports(new WebAssembly.Module(readFileSync(join(js, 'dist', `${name}.wasm`)))).map((e) => e.name));
   const calls = (files) => new Set(files.flatMap((f) => [...readFileSync(join(js, 'src', f), 'utf8').matchAll(/\bx\.(\w+)/g)].map((m) => m[1])));
-  const modules = { 'zvdb-read': ['memory.js', 'read-calls.js'], zvdb: ['memory.js', 'text-calls.js', 'write-calls.js', 'words-calls.js'] };
+  const modules = { 'zvdb-read': ['memory.js', 'read-calls.js'], zvdb: ['memory.js', 'text-calls.js', 'write-calls.js', 'zip-calls.js', 'words-calls.js'] };
   for (const [name, files] of Object.entries(modules))
     for (const form of ['', '-simd128']) {
       const exported = exportsOf(name + form);

@@ -16,6 +16,7 @@ import { readCalls } from '../src/read-calls.js';
 import { textCalls } from '../src/text-calls.js';
 import { wordsCalls } from '../src/words-calls.js';
 import { writeCalls } from '../src/write-calls.js';
+import { zipCalls } from '../src/zip-calls.js';
 
 export const repo = join(dirname(fileURLToPath(import.meta.url)), '..', '..');
 
@@ -36,8 +37,9 @@ function bind(instance) {
     });
   };
   const read = readCalls(memory);
+  const write = writeCalls(memory);
   return {
-    ...read, ...textCalls(memory), ...writeCalls(memory), ...wordsCalls(memory),
+    ...read, ...textCalls(memory), ...write, ...zipCalls(memory, write.pack), ...wordsCalls(memory),
     internal: { paths, decodeWith, memory: x.memory, decodedSize: read.decodedSize },
   };
 }

@@ -267,9 +267,13 @@ function sameAsPlain(name, list) {
 
     // zvfind on the same files gives the same answers.
     for (const p of patterns.slice(0, 4)) assert.deepEqual(words.match(p), zvfindLines(t.dir, [p]), `zvfind ${p}`);
-    for (const [letters, blanks, whole] of asked.slice(0, 5)) {
-      const arg = letters + '?'.repeat(blanks);
-      if (arg) assert.deepEqual(words.anagrams(letters, { blanks, whole }), zvfindLines(t.dir, [whole ? '--letters' : '--rack', arg]));
+    // A '?' among the letters is a blank, as zvfind takes it.
+    for (const [letters, blanks, whole] of asked.slice(0, 8)) {
+      const arg = [...letters + '?'.repeat(blanks)].sort(() => pick(3) - 1).join('');
+      if (!arg) continue;
+      const native = zvfindLines(t.dir, [whole ? '--letters' : '--rack', arg]);
+      assert.deepEqual(words.anagrams(letters, { blanks, whole }), native, `zvfind ${arg}`);
+      assert.deepEqual(words.anagrams(arg, { whole }), native, `anagrams('${arg}')`);
     }
     for (const q of queries.slice(0, 8)) {
       let status = 0;

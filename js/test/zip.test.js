@@ -1,5 +1,5 @@
-// The database as one archive: packZip's bytes read by unzip, Python's
-// zipfile and readZip as zvpack's files; an archive that zip -0 made read
+// The database as one archive: packZip's bytes zvpack --zip's, read by
+// unzip, Python's zipfile and readZip as zvpack's files; an archive that zip -0 made read
 // as well; every damaged archive, through readZip and new Words, BAD_FILE
 // with what was wrong, and nothing decoded.
 import assert from 'node:assert/strict';
@@ -9,12 +9,33 @@ import { join } from 'node:path';
 import { test } from 'node:test';
 
 import * as zvdb from 'zvdb';
-import { randomBytes, repo, tempDir, wordLists, zvpackFiles } from './support.js';
+import { randomBytes, repo, tempDir, wordLists, zvpack, zvpackFiles } from './support.js';
 
 const lists = [join(repo, 'data', 'sample.txt'), ...wordLists().filter((p) => /american-english$|ngerman/.test(p))];
 const sorted = (files) => [...files].sort(([a], [b]) => a - b);
 const same = (a, b) => assert.deepEqual(sorted(a).map(([n, f]) => [n, Buffer.from(f).toString('hex')]),
                                         sorted(b).map(([n, f]) => [n, Buffer.from(f).toString('hex')]));
+
+// zvpack --zip's archive of a list (zvpack run with options before it).
+function zvpackZip(list, options = []) {
+  const t = tempDir();
+  try {
+    writeFileSync(join(t.dir, 'list'), list);
+    execFileSync(zvpack, [...options, '--zip=db.zip', 'list'], { cwd: t.dir, stdio: ['ignore', 'ignore', 'ignore'] });
+    return new Uint8Array(readFileSync(join(t.dir, 'db.zip')));
+  } finally {
+    t.remove();
+  }
+}
+
+test('packZip gives zvpack --zip\'s bytes', () => {
+  for (const path of lists) {
+    const list = readFileSync(path);
+    assert.ok(Buffer.from(zvdb.packZip(list)).equals(zvpackZip(list)), path);
+  }
+  const spelt = 'Straße\nÆble\nþorn\n';
+  assert.ok(Buffer.from(zvdb.packZip(spelt, { spellOut: true })).equals(zvpackZip(spelt, ['--spell-out'])));
+});
 
 test('packZip: what unzip, Python\'s zipfile and readZip read of it is zvpack\'s files', () => {
   for (const path of lists) {

@@ -10,8 +10,10 @@ import pytest
 import zvdb
 from conftest import SAMPLE, debian_lists, program, zvfind, zvpack, zvunpack
 
-LISTS = [SAMPLE] + debian_lists()
-ENGLISH = [path for path in ("/usr/share/dict/american-english",) if os.path.exists(path)]
+# ZV_LISTS=sample (a sanitized build's): the sample alone.
+SAMPLE_ONLY = os.environ.get("ZV_LISTS") == "sample"
+LISTS = [SAMPLE] + ([] if SAMPLE_ONLY else debian_lists())
+ENGLISH = [path for path in ("/usr/share/dict/american-english",) if os.path.exists(path) and not SAMPLE_ONLY]
 
 
 @pytest.mark.parametrize("word_list", LISTS, ids=os.path.basename)
@@ -20,7 +22,11 @@ def test_decode_and_write_as_the_programs(word_list, tmp_path):
     assert files or word_list != SAMPLE  # (a Cyrillic list has no entry)
     data = Path(word_list).read_bytes()
     assert zvdb.pack(data) == files
-    assert zvdb.read_zip(zvdb.pack_zip(memoryview(data))) == files
+    archive = zvdb.pack_zip(memoryview(data))
+    assert zvdb.read_zip(archive) == files
+    subprocess.run([program("zvpack"), "--zip", str(tmp_path / "db.zip"), str(word_list)], check=True,
+                   stderr=subprocess.DEVNULL)
+    assert (tmp_path / "db.zip").read_bytes() == archive
     for length, data in files.items():
         text = zvunpack(tmp_path / f"words.{length}")
         assert zvdb.decode_bytes(data, length) == text
@@ -36,7 +42,7 @@ def test_decode_and_write_as_the_programs(word_list, tmp_path):
         assert w.bytes() == data, f"words.{length}"
 
 
-SPELT = [SAMPLE] + [path for path in ("/usr/share/dict/ngerman",) if os.path.exists(path)]
+SPELT = [SAMPLE] + [path for path in ("/usr/share/dict/ngerman",) if os.path.exists(path) and not SAMPLE_ONLY]
 
 
 @pytest.mark.parametrize("word_list", SPELT, ids=os.path.basename)
@@ -45,25 +51,17 @@ def test_pack_spelt_out_as_zvpack(word_list, tmp_path):
     assert zvdb.pack(Path(word_list).read_bytes(), spell_out=True) == files
 
 
-def takes_zip(name):
-    return "--zip" in subprocess.run([program(name), "--help"], stdout=subprocess.PIPE, text=True).stdout
-
-
 @pytest.mark.parametrize("word_list", [SAMPLE] + ENGLISH, ids=os.path.basename)
 def test_archive_as_zvpack_and_zvfind(word_list, tmp_path):
     archive = zvdb.pack_zip(Path(word_list).read_bytes())
-    if takes_zip("zvpack"):
-        subprocess.run([program("zvpack"), "--zip", str(tmp_path / "db.zip"), str(word_list)], check=True,
-                       stderr=subprocess.DEVNULL)
-        assert (tmp_path / "db.zip").read_bytes() == archive
-    else:
-        (tmp_path / "db.zip").write_bytes(archive)
-    if takes_zip("zvunpack"):
-        for length, data in zvdb.read_zip(archive).items():
-            printed = subprocess.run([program("zvunpack"), f"--zip={tmp_path / 'db.zip'}", f"words.{length}"],
-                                     check=True, stdout=subprocess.PIPE).stdout
-            assert zvdb.decode_bytes(data, length) == printed
-    # The set of the archive answers as zvfind over its files.
+    subprocess.run([program("zvpack"), "--zip", str(tmp_path / "db.zip"), str(word_list)], check=True,
+                   stderr=subprocess.DEVNULL)
+    assert (tmp_path / "db.zip").read_bytes() == archive
+    for length, data in zvdb.read_zip(archive).items():
+        printed = subprocess.run([program("zvunpack"), f"--zip={tmp_path / 'db.zip'}", f"words.{length}"],
+                                 check=True, stdout=subprocess.PIPE).stdout
+        assert zvdb.decode_bytes(data, length) == printed
+    # The set of the archive answers as zvfind over its files, and over it.
     folder = tmp_path / "db"
     folder.mkdir()
     for length, data in zvdb.read_zip(archive).items():
@@ -73,6 +71,7 @@ def test_archive_as_zvpack_and_zvfind(word_list, tmp_path):
         found, status = zvfind(*args, str(folder))
         assert ask(words, args) == found, args
         assert status == (0 if found else 1)
+        assert zvfind(*args, str(tmp_path / "db.zip")) == (found, status), args
 
 
 def find_cases():
