@@ -56,7 +56,6 @@ std::string zvfind() { return program("zvfind", ZVFIND_PATH); }
 
 bool underTest(const std::string& program)
 {
-    // By name, so that a copy of one elsewhere (forPlainUser) is one too.
     std::string name = fs::path(program).stem().string();
     return name == "zvpack" || name == "zvunpack" || name == "zvfind";
 }
@@ -75,6 +74,14 @@ std::string folderInputMessage(const std::string& name)
 }
 
 namespace {
+
+// The emulator ($ZV_EMULATOR) for program, where it is one of the
+// programs under test, or null: whatever else a test runs (a shell,
+// strace, unzip) is the host's own.
+const char* emulatorFor(const std::string& program)
+{
+    return underTest(program) ? std::getenv("ZV_EMULATOR") : nullptr;
+}
 
 // In the child: the standard streams, the folder, the limits, and default
 // actions for the signals the test harness may have changed.
@@ -111,7 +118,7 @@ namespace {
     // A program that hangs is ended, and shows as killed by SIGALRM.
     alarm(60);
     std::vector<char*> argv;
-    const char* emulator = underTest(program) ? std::getenv("ZV_EMULATOR") : nullptr;
+    const char* emulator = emulatorFor(program);
     if (emulator)
         argv.push_back(const_cast<char*>(emulator));
     argv.push_back(const_cast<char*>(program.c_str()));

@@ -15,15 +15,16 @@ namespace fs = std::filesystem;
 
 // The programs under test: the built ones, or those in $ZV_BIN_DIR
 // (zvpack or zvpack.exe, and so on), run through $ZV_EMULATOR when it is
-// set (wine64 for Windows programs, qemu-aarch64 for arm64 ones).
+// set (wine64 for Windows programs, qemu-aarch64 for arm64 ones); the
+// other programs a test runs are run as they are.
 std::string zvpack();
 std::string zvunpack();
 std::string zvfind();
 
-// The program is one of those under test, by its name (a copy of one
-// elsewhere too): only those are run through $ZV_EMULATOR and have their
-// text checked as Windows text; a system tool a test starts beside them
-// (unzip, sh, python3, strace) runs as is.
+// The program is one of those under test (by its name: a copy of one
+// elsewhere too): only those run through $ZV_EMULATOR and have their text
+// checked as Windows text; a system tool a test starts beside them (unzip,
+// sh, python3, strace) runs as it is.
 bool underTest(const std::string& program);
 
 // The programs under test are Windows programs. Their standard output and
