@@ -6,7 +6,9 @@
 // letters as that rule counts them, no file for a length that does not
 // occur, and the messages for over-long lines and entries on the error
 // stream; each file must read back through zvdb_reader as the list folded,
-// in list order.
+// in list order. A list that begins with a UTF-16 or UTF-32 byte-order
+// mark zvpack must refuse whole, with the command that converts it, and
+// write no file.
 //
 // The first byte of an input is not part of the list: it sets where the
 // reads of the list end. The list comes through a socket of packets, so
@@ -175,13 +177,30 @@ Files packed(std::string_view bytes, std::size_t piece, const zvref::Packed& exp
     zv::PackOptions options;
     options.list = "list";
     // pack closes the list once it is read.
-    if (zv::pack(*run, options, list) != zv::PackStatus::packed) {
-        std::fprintf(stderr, "the run failed\n");
-        std::abort();
-    }
+    const zv::PackStatus status = zv::pack(*run, options, list);
     std::fflush(stderr);
     if (dup2(realStderr, STDERR_FILENO) < 0)
         zvfuzz::die("dup2");
+    if (status != (expected.wide ? zv::PackStatus::failed : zv::PackStatus::packed)) {
+        std::fprintf(stderr, expected.wide ? "a UTF-%d list was packed\n" : "the run failed\n", expected.wide);
+        std::abort();
+    }
+    if (expected.wide) {
+        // Refused whole, before any file is written, with the command that
+        // converts it.
+        const std::string unit = "UTF-" + std::to_string(expected.wide);
+        const std::string said = "\"list\" is " + unit +
+                                 " (it begins with a byte-order mark), which zvpack does not read; convert it to "
+                                 "UTF-8 first: iconv -f " + unit + " -t UTF-8 list | zvpack -\n";
+        if (zvfuzz::contents(messages) != said) {
+            std::fprintf(stderr, "a UTF-%d list: the message differs:\n%s", expected.wide,
+                         zvfuzz::contents(messages).c_str());
+            std::abort();
+        }
+        for (int n = 1; n <= zv::maxWordLength; ++n)
+            check(access(zv::fileName(n).data(), F_OK) != 0 && errno == ENOENT, n, "written of a refused list");
+        return {};
+    }
     if (zvfuzz::contents(messages) != expected.messages) {
         std::fprintf(stderr, "the messages differ:\n%s", zvfuzz::contents(messages).c_str());
         std::abort();
@@ -214,6 +233,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     for (zv::EncodePath path : zv::encodePaths)
         if (zv::available(path))
             checkFiles(written(expected, path), expected, zv::name(path));
-    checkFiles(packed(bytes, piece, expected), expected, "zvpack");
+    const Files files = packed(bytes, piece, expected);
+    if (!expected.wide)
+        checkFiles(files, expected, "zvpack");
     return 0;
 }

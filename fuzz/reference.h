@@ -186,8 +186,23 @@ struct Packed {
     std::array<std::string, longestEntry + 1> files;    // by length; [0] unused
     std::array<std::string, longestEntry + 1> entries;  // by length; [0] unused
     std::string messages;
+    int wide = 0;  // 16 or 32: the list is UTF-16 or UTF-32, which zvpack refuses whole
 };
 
+// A list that begins with a UTF-16 or UTF-32 byte-order mark, in either
+// byte order, is not a list of lines: 16 or 32, else 0.
+inline int wideList(std::string_view list)
+{
+    using namespace std::literals;
+    auto begins = [list](std::string_view mark) { return list.substr(0, mark.size()) == mark; };
+    if (begins("\xFF\xFE\0\0"sv) || begins("\0\0\xFE\xFF"sv))
+        return 32;
+    return begins("\xFF\xFE"sv) || begins("\xFE\xFF"sv) ? 16 : 0;
+}
+
+// The files the plain rule writes of the list's lines, its entries and the
+// messages of the lines skipped (wide says whether zvpack reads the list at
+// all).
 inline Packed packedList(std::string_view list)
 {
     // A DOS text stream: Ctrl-Z ends it, carriage returns are not there.
@@ -198,6 +213,7 @@ inline Packed packedList(std::string_view list)
             text += c;
 
     Packed packed;
+    packed.wide = wideList(list);
     std::vector<Writer> writers;
     for (int n = 1; n <= longestEntry; ++n)
         writers.emplace_back(n);
