@@ -568,35 +568,19 @@ zvdb_status archiveOf(zvdb_writer* const writers[maxWordLength], unsigned char* 
     return ZVDB_OK;
 }
 
-// An archive file, a window at a time.
-struct FileSource {
-    std::FILE* f;
-    unsigned char* window;  // windowSize bytes
-    bool read(u64 offset, unsigned char* to, std::size_t n)
-    {
+// Reads n bytes of an archive file (a std::FILE*) from offset on, as a
+// zvdb_read_at does: 0, or nonzero with errno set; ReadSource reads a file
+// through it as it reads any caller's archive.
+int readFileAt(void* context, unsigned long long offset, void* to, std::size_t n)
+{
+    auto* f = static_cast<std::FILE*>(context);
 #if defined(_WIN32)
-        bool placed = _fseeki64(f, static_cast<long long>(offset), SEEK_SET) == 0;
+    bool placed = _fseeki64(f, static_cast<long long>(offset), SEEK_SET) == 0;
 #else
-        bool placed = fseeko(f, static_cast<off_t>(offset), SEEK_SET) == 0;
+    bool placed = fseeko(f, static_cast<off_t>(offset), SEEK_SET) == 0;
 #endif
-        return placed && std::fread(to, 1, n, f) == n;
-    }
-    const unsigned char* at(u64 offset, std::size_t n) { return n == 0 || read(offset, window, n) ? window : nullptr; }
-    bool crc(u64 offset, u64 n, std::uint32_t& crc)
-    {
-        unsigned long c = 0;
-        while (n) {
-            std::size_t piece = n < windowSize ? static_cast<std::size_t>(n) : windowSize;
-            if (!read(offset, window, piece))
-                return false;
-            c = zvdb_crc32(c, window, piece);
-            offset += piece;
-            n -= piece;
-        }
-        crc = static_cast<std::uint32_t>(c);
-        return true;
-    }
-};
+    return placed && std::fread(to, 1, n, f) == n ? 0 : -1;
+}
 
 }  // namespace
 
@@ -615,7 +599,7 @@ zvdb_status readArchive(const char* path, unsigned long long lengths, const Arch
         status = ZVDB_NO_MEMORY;
     Entry entries[maxWordLength];
     const char* why = "";
-    FileSource source{f, window};
+    ReadSource source{readFileAt, f, window};
     if (status == ZVDB_OK)
         status = checkArchive(source, size, entries, why, lengths);
     for (int n = 1; n <= maxWordLength && status == ZVDB_OK; ++n) {
@@ -629,7 +613,7 @@ zvdb_status readArchive(const char* path, unsigned long long lengths, const Arch
         auto* bytes = static_cast<unsigned char*>(std::malloc(static_cast<std::size_t>(e.size)));
         if (!bytes)
             status = ZVDB_NO_MEMORY;
-        else if (!source.read(e.data, bytes, static_cast<std::size_t>(e.size)))
+        else if (readFileAt(f, e.data, bytes, static_cast<std::size_t>(e.size)) != 0)
             status = ZVDB_READ_ERROR;
         else
             status = take.take(take.context, n, bytes, static_cast<std::size_t>(e.size));
